@@ -1,0 +1,57 @@
+// One ODBC data source of a database step: opens its one shared connection
+// when first needed, keeps it in auto-commit or manual-commit mode, commits
+// open work and closes the connection when destroyed.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "db/dbms_type.h"
+#include "db/odbc_environment.h"
+
+namespace dbadmin {
+
+class Connection;
+
+class DataSource {
+public:
+    DataSource(std::string dsn, std::string userId, std::string password,
+               OdbcEnvironment& environment, bool autoCommit);
+    ~DataSource();
+    DataSource(const DataSource&) = delete;
+    DataSource& operator=(const DataSource&) = delete;
+
+    // 0 with the open connection's handle (opening it first); -1 with the
+    // connection's report as the error text.
+    int GetConnection(SQLHDBC* connectionHandle);
+    // A statement gives its connection back; the shared connection stays open.
+    void ReleaseConnection(SQLHDBC connectionHandle);
+
+    DbmsType GetDbmsType() const { return dbmsType_; }
+    int BeginTransaction();
+    int Commit();
+    int Rollback();
+    std::string GetError() const { return error_; }
+
+    OdbcEnvironment& Environment() const { return environment_; }
+    bool AutoCommit() const { return autoCommit_; }
+    bool LazyColumns() const { return lazyColumns_; }
+    bool InOrderGetData() const { return inOrderGetData_; }
+
+private:
+    int EndTransaction(SQLUSMALLINT completion, const char* noConnectionCode,
+                       const char* failedCode);
+
+    OdbcEnvironment& environment_;
+    std::unique_ptr<Connection> current_;
+    std::string error_;
+    std::string dsn_;
+    std::string userId_;
+    std::string password_;
+    bool lazyColumns_ = false;
+    bool inOrderGetData_ = false;
+    DbmsType dbmsType_ = DbmsOther;
+    bool autoCommit_;
+};
+
+} // namespace dbadmin

@@ -1,0 +1,25 @@
+// The multi-line report that a failed ODBC step keeps as its error text, and
+// the texts it is made of.
+#pragma once
+
+#include <string>
+
+#include "win/odbc.h"
+
+namespace dbadmin {
+
+// The last SQL text given to a Statement; printed by every report.
+inline std::string LastQuery;
+
+std::string BuildErrorReport(const char* operation, const char* location, SQLSMALLINT returnCode,
+                             SQLHENV environment, SQLHDBC connection, SQLHSTMT statement,
+                             SQLINTEGER* nativeErrorOut = nullptr,
+                             std::string* sqlStateOut = nullptr);
+
+// The local time as ctime writes it, without the final line feed.
+std::string GetTimestamp();
+// "Microsoft Windows 2000 5.2 " and the like; "unknown" when the version
+// cannot be read.
+std::string GetOsDescription();
+
+} // namespace dbadmin

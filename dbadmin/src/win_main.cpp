@@ -1,0 +1,5 @@
+// dbadmin's entry: the web server starts the program once per request.
+#include "dispatcher.h"
+#include "win/winmain.h"
+
+extern "C" int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return dbadmin::RunRequest(); }

@@ -1,0 +1,11 @@
+// The clock of the system. time() and the local-time conversions of the C
+// runtime go through here, so that a test can set the time: when the
+// environment variable KVWIN_CLOCK holds a number of seconds since 1970, the
+// clock stands still at that time.
+#pragma once
+
+#include <ctime>
+
+extern "C" {
+time_t WinTime(time_t* out);
+}

@@ -1,0 +1,8 @@
+// The ODBC headers of the driver manager, included after our Windows types so
+// that both agree on BOOL, DWORD and the other shared names.
+#pragma once
+
+#include "win/types.h"
+
+#include <sql.h>
+#include <sqlext.h>
