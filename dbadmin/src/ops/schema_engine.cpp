@@ -1,8 +1,226 @@
-// Schema and data engine: not built yet, the step does nothing.
+// The schema and data engine behind create_schema, init_db, import and
+// upgrade: for every table of the table definition file it builds the
+// CREATE TABLE text from the table's column definition file and, as the
+// flags ask, creates the table and loads its initial and import data. Each
+// table's work is one transaction.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "db/data_source.h"
+#include "db/odbc_environment.h"
+#include "db/statement.h"
+#include "files/csv_reader.h"
+#include "files/definition_files.h"
+#include "files/sql_literals.h"
 #include "ops/operations.h"
+#include "ops/schema_passes.h"
+#include "ops/schema_paths.h"
+#include "ops/schema_texts.h"
+#include "pages/pages.h"
+#include "request/request_settings.h"
+#include "run_state.h"
 
 namespace dbadmin {
+namespace {
 
-int BuildTables(bool, bool, bool, bool, bool, bool) { return 1; }
+constexpr const char kAdministratorTitle[] = "Korvane Database Administrator";
+constexpr const char kConnectionFailedText[] = "Korvane ODBC connection to data source failed.<br>";
+constexpr const char kStoreRegistryTitle[] = "Tendrel Marketkeeper";
+constexpr const char kStoreRegistryExistsText[] =
+    "Tendrel Vendry has already been previously created.";
+constexpr const char kSubstitutionQuery[] = "SELECT * FROM Substitution";
+constexpr const char kMissingFileTitle[] = "Unable To Locate File";
+constexpr const char kMissingFileText[] =
+    "Unable to locate or detected a problem with the database definition file:<p>";
+constexpr const char kVerifyInstallText[] = "<p>Please verify that ";
+constexpr const char kProductName[] = "Korvane";
+constexpr const char kInstalledText[] = " is correctly installed";
+constexpr const char kTableFileCode[] = "<p><font size=-2>[0005]</font>";
+constexpr const char kColumnFileCode[] = "<p><font size=-2>[0006]</font>";
+constexpr const char kPathTooLongTitle[] = "Path Too Long";
+constexpr const char kPathTooLongText[] =
+    "The path of a definition or data file is longer than 511 characters:<p>";
+constexpr const char kTableExistsState[] = "S0001";
+
+void WriteMissingFilePage(const std::string& path, const char* code) {
+    std::string text = kMissingFileText;
+    text += HtmlEscape(path);
+    text += kVerifyInstallText;
+    text += kProductName;
+    text += kInstalledText;
+    text += code;
+    WriteMessagePage(kMissingFileTitle, text);
+    ErrorFlag = true;
+}
+
+// Refuses a path that the CSV reader could not hold; true when refused.
+bool RefuseLongPath(const std::string& path) {
+    if (!IsPathTooLong(path)) {
+        return false;
+    }
+    WriteMessagePage(kPathTooLongTitle, kPathTooLongText + HtmlEscape(path));
+    ErrorFlag = true;
+    return true;
+}
+
+// One run's connection and its working state. Members are destroyed in
+// reverse order: readers and statements, then the data source, then the
+// environment.
+class SchemaRun {
+  public:
+    SchemaRun(OdbcEnvironment& environment, bool create, bool populate, bool overwrite,
+              bool initData)
+        : dataSource_(Settings.datasource, Settings.db_user_id, Settings.db_pwd, environment, true),
+          create_(create), populate_(populate), overwrite_(overwrite), initData_(initData) {}
+
+    int Run(bool isVendry);
+
+  private:
+    int RunTable(const TableDef& table);
+    // Opens a data file into the reader slot; false when it cannot be opened.
+    bool OpenData(const std::string& path) { return OpenDataFile(reader_, path); }
+
+    DataSource dataSource_;
+    std::unique_ptr<CsvReader> reader_;
+    std::unique_ptr<Statement> statement_;
+    std::unique_ptr<Statement> existence_;
+    bool create_;
+    bool populate_;
+    bool overwrite_;
+    bool initData_;
+};
+
+int SchemaRun::Run(bool isVendry) {
+    SQLHDBC connection = SQL_NULL_HDBC;
+    if (dataSource_.GetConnection(&connection) != 0) {
+        WriteMessagePage(kAdministratorTitle,
+                         kConnectionFailedText + HtmlEscape(dataSource_.GetError()));
+        ErrorFlag = true;
+        return -1;
+    }
+    if (isVendry) {
+        // The store registry is created once: any substitution row means it
+        // exists. A failed query (no such table) lets the run go on.
+        Statement substitution(dataSource_, kSubstitutionQuery);
+        if (substitution.GetError().empty()) {
+            WriteMessagePage(kStoreRegistryTitle, kStoreRegistryExistsText);
+            ErrorFlag = true;
+            return -1;
+        }
+    }
+    dataSource_.BeginTransaction();
+
+    const std::string& tablePath = Settings.db_def_path;
+    if (RefuseLongPath(tablePath)) {
+        dataSource_.Rollback();
+        return -1;
+    }
+    TableDefList tables;
+    if (!tables.Load(tablePath)) {
+        WriteMissingFilePage(tablePath, kTableFileCode);
+        dataSource_.Rollback();
+        return -1;
+    }
+    TableDef table;
+    while (tables.Next(table)) {
+        if (RunTable(table) == -1) {
+            return -1;
+        }
+    }
+    dataSource_.Commit();
+    return 1;
+}
+
+int SchemaRun::RunTable(const TableDef& table) {
+    if (table.schemaFolder.empty()) {
+        return 1;
+    }
+    // Makes the previous table's statements permanent.
+    dataSource_.Commit();
+
+    const std::string columnPath =
+        ColumnDefinitionPath(Settings.wg_path, table.schemaFolder, Settings.db, table.tableName);
+    if (RefuseLongPath(columnPath)) {
+        dataSource_.Rollback();
+        return -1;
+    }
+    std::vector<ColumnDef> columns;
+    {
+        ColumnDefList list;
+        if (!list.Load(columnPath)) {
+            WriteMissingFilePage(columnPath, kColumnFileCode);
+            dataSource_.Rollback();
+            return -1;
+        }
+        columns.reserve(list.Records().size());
+        ColumnDef column;
+        while (list.Next(column)) {
+            columns.push_back(column);
+        }
+    }
+    TypeRuleContext context{dataSource_.GetDbmsType(), Settings.db, Settings.charset};
+    const TableTexts texts = BuildTableTexts(table.tableName, columns, context);
+
+    if (create_) {
+        ExecuteTolerating(dataSource_, statement_, texts.createText, kTableExistsState, false);
+    }
+
+    TableWork work{dataSource_, table.tableName, columns,   texts,
+                   overwrite_,  statement_,      existence_};
+    // Every pass that stops the run rolls back this table's statements only.
+    auto runPass = [&](DataPass pass, const std::string& path) {
+        if (RefuseLongPath(path)) {
+            dataSource_.Rollback();
+            return -1;
+        }
+        if (!OpenData(path)) {
+            return 0; // a data file that is missing is no error
+        }
+        if (RunDataPass(pass, work, *reader_) == -1) {
+            dataSource_.Rollback();
+            return -1;
+        }
+        return 0;
+    };
+
+    if (create_ && initData_ && !table.initDataFolder.empty()) {
+        const std::string path = InitialDataPath(Settings.wg_path, table.initDataFolder,
+                                                 Settings.kv_version, table.tableName);
+        if (runPass(DataPass::InitialData, path) == -1) {
+            return -1;
+        }
+    }
+    if (populate_ && !table.dataFolder.empty()) {
+        const std::string path =
+            ImportDataPath(Settings.wg_path, table.dataFolder, table.tableName);
+        if (runPass(DataPass::Import, path) == -1) {
+            return -1;
+        }
+        if (overwrite_ && runPass(DataPass::Update, path) == -1) {
+            return -1;
+        }
+    }
+    reader_.reset();
+    return 1;
+}
+
+} // namespace
+
+int BuildTables(bool isVendry, bool create, bool populate, bool upgrade, bool overwrite,
+                bool initData) {
+    ErrorFlag = false;
+    OdbcEnvironment environment;
+    if (!environment.GetError().empty()) {
+        WritePageText(environment.GetError());
+        ErrorFlag = true;
+        return -1;
+    }
+    // The upgrade run only checks the definition files: with neither create
+    // nor populate no statement is sent.
+    (void)upgrade;
+    SchemaRun run(environment, create, populate, overwrite, initData);
+    return run.Run(isVendry);
+}
 
 } // namespace dbadmin

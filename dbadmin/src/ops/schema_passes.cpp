@@ -1,0 +1,144 @@
+// Row assembly of the data passes. A row is built in one reused text that
+// starts from the pass's prefix, gets one literal per value and is executed
+// when the line ends or the columns run out; memory stays that of one row.
+#include "ops/schema_passes.h"
+
+#include "files/sql_literals.h"
+#include "pages/pages.h"
+#include "run_state.h"
+
+namespace dbadmin {
+namespace {
+
+constexpr const char kInvalidCsvTitle[] = "Invalid CSV File Syntax";
+constexpr const char kNoColumnsText[] =
+    "The data file holds values, but the column definition file of its table lists no "
+    "column.";
+constexpr const char kDuplicateKeyState[] = "23000";
+constexpr const char kExistenceTolerated[] = "00000";
+constexpr const char kKeyConditionStart[] = " WHERE (";
+
+class RowAssembler {
+  public:
+    RowAssembler(DataPass pass, const TableWork& work) : pass_(pass), work_(work) { StartRow(); }
+
+    bool RowFull() const { return column_ == work_.columns.size(); }
+
+    // Adds the value of the next column, and its key term.
+    const ColumnDef& AddValue(const std::string& value) {
+        size_t index = column_++;
+        const ColumnDef& column = work_.columns[index];
+        if (pass_ == DataPass::Update) {
+            AppendSetAssignment(row_, value, column.sqlType, column.columnName, firstValue_);
+        } else {
+            AppendInsertValue(row_, value, column.sqlType, firstValue_);
+        }
+        if (pass_ != DataPass::InitialData && work_.texts.isKey[index]) {
+            if (haveKeyTerm_) {
+                keyCondition_ += " AND ";
+            }
+            haveKeyTerm_ = true;
+            keyCondition_ += column.columnName;
+            keyCondition_ += '=';
+            keyCondition_ += FormatSqlValue(value, column.sqlType);
+        }
+        return column;
+    }
+
+    void FinishRow() {
+        switch (pass_) {
+        case DataPass::InitialData:
+            row_ += ')';
+            ExecuteTolerating(work_.dataSource, work_.statementSlot, row_, kDuplicateKeyState,
+                              false);
+            break;
+        case DataPass::Import:
+            row_ += ')';
+            if (!work_.overwrite || !haveKeyTerm_ || !RowExists()) {
+                ExecuteTolerating(work_.dataSource, work_.statementSlot, row_, kDuplicateKeyState,
+                                  false);
+            }
+            break;
+        case DataPass::Update:
+            if (haveKeyTerm_) {
+                row_ += keyCondition_;
+                row_ += ')';
+                ExecuteTolerating(work_.dataSource, work_.statementSlot, row_, nullptr, false);
+            }
+            break;
+        }
+        StartRow();
+    }
+
+  private:
+    void StartRow() {
+        // assign keeps the capacity: no allocation per row once warmed up.
+        row_.assign(pass_ == DataPass::Update ? work_.texts.updatePrefix
+                                              : work_.texts.insertPrefix);
+        keyCondition_.assign(kKeyConditionStart);
+        firstValue_ = true;
+        haveKeyTerm_ = false;
+        column_ = 0;
+    }
+
+    // A failed query is written and flagged by ExecuteTolerating and counts
+    // as no row, so that the row is inserted.
+    bool RowExists() {
+        query_.assign("SELECT * FROM ");
+        query_ += work_.tableName;
+        query_ += keyCondition_;
+        query_ += " )";
+        bool found = ExecuteTolerating(work_.dataSource, work_.existenceSlot, query_,
+                                       kExistenceTolerated, true);
+        work_.existenceSlot.reset();
+        return found;
+    }
+
+    DataPass pass_;
+    const TableWork& work_;
+    std::string row_;
+    std::string keyCondition_;
+    std::string query_;
+    bool firstValue_ = true;
+    bool haveKeyTerm_ = false;
+    size_t column_ = 0;
+};
+
+// A value that no column can take: the table's column file lists none.
+int RefuseValueWithoutColumn(const CsvReader& reader) {
+    std::string text = kNoColumnsText;
+    text += "<p>" + HtmlEscape(reader.Path()) + " line " + std::to_string(reader.LineCount());
+    WriteMessagePage(kInvalidCsvTitle, text);
+    ErrorFlag = true;
+    return -1;
+}
+
+} // namespace
+
+int RunDataPass(DataPass pass, const TableWork& work, CsvReader& reader) {
+    RowAssembler row(pass, work);
+    for (;;) {
+        TokenStatus status = TokenEndOfFile;
+        std::string token = reader.NextToken(status);
+        if (status == TokenLineEnd) {
+            row.FinishRow();
+            continue;
+        }
+        if (status != TokenField) {
+            // End of file: an unfinished last row is dropped.
+            return 0;
+        }
+        if (work.columns.empty()) {
+            return RefuseValueWithoutColumn(reader);
+        }
+        if (row.RowFull()) {
+            row.FinishRow();
+        }
+        const ColumnDef& column = row.AddValue(token);
+        if (ReportCsvError(reader.Path(), reader, column) == -1) {
+            return -1;
+        }
+    }
+}
+
+} // namespace dbadmin
