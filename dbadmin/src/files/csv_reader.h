@@ -16,11 +16,16 @@ enum TokenStatus {
 };
 
 class CsvReader {
-public:
+  public:
     CsvReader(const std::string& path, bool sqlEscape);
     ~CsvReader();
     CsvReader(const CsvReader&) = delete;
     CsvReader& operator=(const CsvReader&) = delete;
+
+    // A longer path is refused: the reader is left without a file.
+    static constexpr size_t MaxPathChars = 511;
+    // The longest raw text of one field (its characters up to its separator).
+    static constexpr size_t MaxFieldChars = 67583;
 
     bool IsOpen() const { return file_ != nullptr; }
     // The next field with its status; the text is empty unless status is
@@ -30,7 +35,20 @@ public:
     int LineCount() const { return lineCount_; }
     const std::string& Path() const { return path_; }
 
-private:
+    // Reading also ends, as at the end of the file (TokenEndOfFile from then
+    // on), at a field longer than MaxFieldChars and at a read error; these
+    // tell such an early stop from a real end of the file.
+    bool FieldTooLong() const { return stop_ == StopFieldTooLong; }
+    bool ReadError() const { return stop_ == StopReadError; }
+    bool StoppedEarly() const { return stop_ != StopNone; }
+
+  private:
+    enum StopReason { StopNone, StopFieldTooLong, StopReadError };
+    enum FieldKind { FieldPlain, FieldQuoted };
+
+    std::string EndOfFile(TokenStatus& status, StopReason reason);
+    std::string FinishField(FieldKind kind) const;
+
     std::string path_;
     FILE* file_ = nullptr;
     std::string token_;
@@ -38,6 +56,7 @@ private:
     bool sqlEscape_;
     bool pendingLineEnd_ = false;
     bool atEnd_ = false;
+    StopReason stop_ = StopNone;
 };
 
 } // namespace dbadmin

@@ -26,7 +26,7 @@ struct ColumnDef {
 };
 
 class TableDefList {
-public:
+  public:
     // 1 when the whole file was read; 0 when it cannot be opened (silently) or
     // a record is malformed (the syntax-error text is written to the page).
     int Load(const std::string& path);
@@ -34,18 +34,18 @@ public:
     int Next(TableDef& record);
     const std::vector<TableDef>& Records() const { return records_; }
 
-private:
+  private:
     size_t cursor_ = 0;
     std::vector<TableDef> records_;
 };
 
 class ColumnDefList {
-public:
+  public:
     int Load(const std::string& path);
     int Next(ColumnDef& record);
     const std::vector<ColumnDef>& Records() const { return records_; }
 
-private:
+  private:
     size_t cursor_ = 0;
     std::vector<ColumnDef> records_;
 };

@@ -1,0 +1,151 @@
+// The CSV tokenizer. The file is opened in the C runtime's text mode, so CR LF
+// already arrives as LF and Ctrl-Z as the end of the file; here CR and LF are
+// both line ends. Characters come one at a time from the buffered stream into
+// a token buffer that is allocated once and reused for every field.
+#include "files/csv_reader.h"
+
+#include <climits>
+
+#include "win/fileapi.h"
+
+namespace dbadmin {
+
+namespace {
+
+bool IsLineEndChar(int c) {
+    return c == '\r' || c == '\n';
+}
+
+// The states of one field while its characters are read.
+enum ReadState {
+    BeforeField, // skipping leading spaces
+    InPlain,
+    InQuoted,   // after the opening quote
+    QuoteSeen,  // a double quote just read may close the field
+    AfterClose, // spaces after the closing quote
+};
+
+} // namespace
+
+CsvReader::CsvReader(const std::string& path, bool sqlEscape) : path_(path), sqlEscape_(sqlEscape) {
+    if (path.size() > MaxPathChars)
+        return;
+    file_ = WinFOpen(path.c_str(), "r");
+    if (file_)
+        token_.reserve(MaxFieldChars + 1);
+}
+
+CsvReader::~CsvReader() {
+    if (file_)
+        fclose(file_);
+}
+
+std::string CsvReader::EndOfFile(TokenStatus& status, StopReason reason) {
+    atEnd_ = true;
+    if (stop_ == StopNone)
+        stop_ = reason;
+    token_.clear();
+    status = TokenEndOfFile;
+    return std::string();
+}
+
+std::string CsvReader::NextToken(TokenStatus& status) {
+    status = TokenField;
+    token_.clear();
+    if (pendingLineEnd_) {
+        pendingLineEnd_ = false;
+        if (lineCount_ < INT_MAX)
+            ++lineCount_;
+        status = TokenLineEnd;
+        return std::string();
+    }
+    if (!file_) {
+        status = TokenNoFile;
+        return std::string();
+    }
+    if (atEnd_)
+        return EndOfFile(status, StopNone);
+
+    ReadState state = BeforeField;
+    for (;;) {
+        int c = getc(file_);
+        if (c == EOF)
+            return EndOfFile(status, ferror(file_) ? StopReadError : StopNone);
+
+        switch (state) {
+        case BeforeField:
+            if (c == ' ')
+                continue;
+            if (c == '"') {
+                state = InQuoted;
+                break;
+            }
+            state = InPlain;
+            [[fallthrough]];
+        case InPlain:
+            if (c == ',')
+                return FinishField(FieldPlain);
+            if (IsLineEndChar(c)) {
+                pendingLineEnd_ = true;
+                return FinishField(FieldPlain);
+            }
+            break;
+        case InQuoted:
+            if (c == '"')
+                state = QuoteSeen;
+            break;
+        case QuoteSeen:
+        case AfterClose:
+            if (c == ',')
+                return FinishField(FieldQuoted);
+            if (IsLineEndChar(c)) {
+                pendingLineEnd_ = true;
+                return FinishField(FieldQuoted);
+            }
+            if (c == ' ')
+                state = AfterClose;
+            else if (c == '"' && state == QuoteSeen)
+                state = InQuoted; // a doubled quote, undone when the field is finished
+            else
+                state = InPlain; // text after the closing quote: the field is plain
+            break;
+        }
+
+        // Only characters that belong to the raw text get here.
+        if (token_.size() >= MaxFieldChars)
+            return EndOfFile(status, StopFieldTooLong);
+        token_.push_back(static_cast<char>(c));
+    }
+}
+
+std::string CsvReader::FinishField(FieldKind kind) const {
+    // Trailing spaces go; the first character is never a space.
+    size_t end = token_.size();
+    while (end > 0 && token_[end - 1] == ' ')
+        --end;
+    size_t begin = 0;
+    if (kind == FieldQuoted) {
+        // The raw text runs from the opening to the closing quote.
+        begin = 1;
+        end -= 1;
+    }
+
+    size_t apostrophes = 0;
+    if (sqlEscape_) {
+        for (size_t i = begin; i < end; ++i)
+            apostrophes += token_[i] == '\'';
+    }
+    std::string field;
+    field.reserve(end - begin + apostrophes);
+    for (size_t i = begin; i < end; ++i) {
+        char c = token_[i];
+        if (kind == FieldQuoted && c == '"' && i + 1 < end && token_[i + 1] == '"')
+            ++i; // a pair of double quotes stands for one
+        field.push_back(c);
+        if (sqlEscape_ && c == '\'')
+            field.push_back('\'');
+    }
+    return field;
+}
+
+} // namespace dbadmin

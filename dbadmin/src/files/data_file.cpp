@@ -1,0 +1,13 @@
+// Opening of an initial-data or import file into the caller's reader slot.
+#include "files/sql_literals.h"
+
+namespace dbadmin {
+
+bool OpenDataFile(std::unique_ptr<CsvReader>& readerSlot, const std::string& path) {
+    // The old reader closes its file before the new one opens.
+    readerSlot.reset();
+    readerSlot = std::make_unique<CsvReader>(path, true);
+    return readerSlot->IsOpen();
+}
+
+} // namespace dbadmin

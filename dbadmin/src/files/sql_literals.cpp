@@ -1,0 +1,168 @@
+// SQL literals of CSV values, chosen by the column's type text, and the
+// VALUES and SET lists built from them. Only values that are plainly numbers
+// enter the SQL unquoted; everything else becomes a string literal, whose
+// apostrophes the data file's reader has already doubled.
+#include "files/sql_literals.h"
+
+#include "files/ascii_text.h"
+#include "pages/pages.h"
+#include "request/request_settings.h"
+#include "run_state.h"
+
+namespace dbadmin {
+
+namespace {
+
+constexpr char kIllegalNumericNull[] =
+    "Illegal NULL value for numeric field in input CSV file. Please correct this problem and "
+    "try again.";
+constexpr char kNullLiteral[] = "NULL";
+constexpr char kHideBarYes[] = "yes";
+
+enum LiteralForm { FormText, FormNumber, FormDate, FormEmpty };
+
+bool Contains(const std::string& text, const char* word) {
+    return text.find(word) != std::string::npos;
+}
+
+// The first rule that matches the type text decides; the tests are
+// case-sensitive, so a lower-case type matches none of them.
+LiteralForm FormOfType(const std::string& type) {
+    if (Contains(type, "CHAR"))
+        return FormText;
+    if (IsAutoIncrementType(type))
+        return FormNumber;
+    if (Contains(type, "INT") || Contains(type, "FLOAT"))
+        return FormNumber;
+    if (Contains(type, "MEMO") || Contains(type, "TEXT"))
+        return FormText;
+    if (Contains(type, "LONG") || Contains(type, "DOUBLE") || Contains(type, "NUMBER"))
+        return FormNumber;
+    if (Contains(type, "DATE") || Contains(type, "TIME"))
+        return FormDate;
+    return FormEmpty;
+}
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// An optional sign, digits with at most one decimal point among them and at
+// least one digit, then optionally E or e, an optional sign and digits.
+bool IsNumber(const std::string& value) {
+    size_t i = 0;
+    const size_t n = value.size();
+    if (i < n && (value[i] == '+' || value[i] == '-'))
+        ++i;
+    size_t digits = 0;
+    bool point = false;
+    for (; i < n; ++i) {
+        if (IsDigit(value[i])) {
+            ++digits;
+            continue;
+        }
+        if (value[i] == '.' && !point) {
+            point = true;
+            continue;
+        }
+        break;
+    }
+    if (digits == 0)
+        return false;
+    if (i == n)
+        return true;
+    if (value[i] != 'E' && value[i] != 'e')
+        return false;
+    ++i;
+    if (i < n && (value[i] == '+' || value[i] == '-'))
+        ++i;
+    size_t exponentDigits = 0;
+    for (; i < n && IsDigit(value[i]); ++i)
+        ++exponentDigits;
+    return exponentDigits > 0 && i == n;
+}
+
+bool WantsNationalPrefix() {
+    return EqualsIgnoreCase(Settings.db, "sqlserver") &&
+           EqualsIgnoreCase(Settings.charset, "UTF-8");
+}
+
+std::string TextLiteral(const std::string& value) {
+    std::string literal;
+    literal.reserve(value.size() + 3);
+    if (WantsNationalPrefix())
+        literal += 'N';
+    literal += '\'';
+    literal += value;
+    literal += '\'';
+    return literal;
+}
+
+void CountForProgress() {
+    if (++ProgressCounter < kValuesPerProgressImage)
+        return;
+    ProgressCounter = 0;
+    WriteProgressImage(Settings.hide_bar != kHideBarYes);
+}
+
+// ", " before every item of a list but the first.
+void StartListItem(std::string& list, bool& first) {
+    if (first) {
+        first = false;
+        return;
+    }
+    list += ", ";
+}
+
+} // namespace
+
+void ResetLiteralState() {
+    CsvErrorText.clear();
+    NumericNullFlag = false;
+    ProgressCounter = 0;
+}
+
+std::string FormatSqlValue(const std::string& value, const std::string& type) {
+    CountForProgress();
+    switch (FormOfType(type)) {
+    case FormText:
+        return TextLiteral(value);
+    case FormNumber:
+        if (value.empty()) {
+            CsvErrorText = kIllegalNumericNull;
+            ErrorFlag = true;
+            NumericNullFlag = true;
+            return kNullLiteral;
+        }
+        if (IsNumber(value))
+            return value;
+        return TextLiteral(value);
+    case FormDate:
+        if (value.empty())
+            return kNullLiteral;
+        return "{ts '" + value + "'}";
+    case FormEmpty:
+        break;
+    }
+    return std::string();
+}
+
+void AppendInsertValue(std::string& list, const std::string& value, const std::string& type,
+                       bool& first) {
+    if (IsAutoIncrementType(type))
+        return; // the database gives the value
+    StartListItem(list, first);
+    list += FormatSqlValue(value, type);
+}
+
+void AppendSetAssignment(std::string& list, const std::string& value, const std::string& type,
+                         const std::string& columnName, bool& first) {
+    if (IsAutoIncrementType(type))
+        return;
+    StartListItem(list, first);
+    list += columnName;
+    list += '=';
+    list += FormatSqlValue(value, type);
+}
+
+} // namespace dbadmin
