@@ -1,0 +1,58 @@
+// The debug log. Failures of the log (no marker, a file that cannot be
+// written) never change the run, so every one of them is silent.
+#include "log/import_log.h"
+
+#include <cstdio>
+#include <ctime>
+
+#include "win/clock.h"
+#include "win/fileapi.h"
+
+namespace dbadmin {
+namespace {
+
+constexpr const char* kMarkerFile = "tndebug.txt";
+constexpr const char* kLogFile = "tn_import_log.txt";
+constexpr const char* kStampFormat = "%I:%M:%S %p %m/%d/%Y=>";
+
+bool LogEnabled = false;
+
+bool CanOpenForReading(const char* path) {
+    FILE* file = WinFOpen(path, "r");
+    if (!file)
+        return false;
+    fclose(file);
+    return true;
+}
+
+} // namespace
+
+void InitImportLog() {
+    if (CanOpenForReading(kMarkerFile))
+        LogEnabled = true;
+    if (!LogEnabled)
+        return;
+    if (FILE* log = WinFOpen(kLogFile, "w"))
+        fclose(log);
+}
+
+void WriteImportLog(const char* text) {
+    if (!LogEnabled)
+        return;
+    FILE* log = WinFOpen(kLogFile, "at");
+    if (!log)
+        return;
+    char stamp[128] = "";
+    const time_t now = WinTime(nullptr);
+    struct tm local = {};
+    if (!localtime_r(&now, &local) || strftime(stamp, sizeof stamp, kStampFormat, &local) == 0)
+        stamp[0] = '\0';
+    fprintf(log, "%s%s\n", stamp, text ? text : "");
+    fclose(log);
+}
+
+void LogMessage(const char* text) {
+    WriteImportLog(text);
+}
+
+} // namespace dbadmin

@@ -1,0 +1,113 @@
+// Reading and writing string values of the product registry key. Every key
+// is opened one below the other and closed by its owner, whatever step fails.
+#include "settings/product_settings.h"
+
+#include <vector>
+
+#include "win/registry.h"
+
+namespace dbadmin {
+namespace {
+
+// The product registry key, one level at a time below HKEY_LOCAL_MACHINE.
+constexpr const char* kProductKeyPath[] = {"SOFTWARE", "Dalvorn", "Korvane", "5"};
+
+// Longest REG_SZ value read: 253 characters and the terminating zero.
+constexpr DWORD kReadBufferSize = 254;
+
+class RegKey {
+  public:
+    RegKey() = default;
+    ~RegKey() {
+        if (key_)
+            RegCloseKey(key_);
+    }
+    RegKey(RegKey&& other) noexcept : key_(other.key_) { other.key_ = nullptr; }
+    RegKey& operator=(RegKey&&) = delete;
+    RegKey(const RegKey&) = delete;
+    RegKey& operator=(const RegKey&) = delete;
+
+    HKEY Get() const { return key_; }
+    PHKEY Out() { return &key_; }
+
+  private:
+    HKEY key_ = nullptr;
+};
+
+// The keys of the path, parents first; the last one is where values go.
+class KeyChain {
+  public:
+    HKEY Last() const { return keys_.empty() ? HKEY_LOCAL_MACHINE : keys_.back().Get(); }
+
+    bool Create(const char* name) {
+        RegKey key;
+        DWORD disposition = 0;
+        if (RegCreateKeyExA(Last(), name, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr,
+                            key.Out(), &disposition) != ERROR_SUCCESS)
+            return false;
+        keys_.push_back(std::move(key));
+        return true;
+    }
+
+    bool Open(const char* name) {
+        RegKey key;
+        if (RegOpenKeyExA(Last(), name, 0, KEY_READ, key.Out()) != ERROR_SUCCESS)
+            return false;
+        keys_.push_back(std::move(key));
+        return true;
+    }
+
+    ~KeyChain() {
+        // Children close before their parents.
+        while (!keys_.empty())
+            keys_.pop_back();
+    }
+
+  private:
+    std::vector<RegKey> keys_;
+};
+
+} // namespace
+
+int WriteProductSetting(const std::string& subkey, const std::string& valueName,
+                        const std::string& value) {
+    KeyChain keys;
+    for (const char* name : kProductKeyPath) {
+        if (!keys.Create(name))
+            return -1;
+    }
+    if (!keys.Create(subkey.c_str()))
+        return -1;
+    const auto* data = reinterpret_cast<const BYTE*>(value.c_str());
+    if (RegSetValueExA(keys.Last(), valueName.c_str(), 0, REG_SZ, data,
+                       static_cast<DWORD>(value.size() + 1)) != ERROR_SUCCESS)
+        return -1;
+    return 0;
+}
+
+std::string ReadProductSetting(const std::string& subkey, const std::string& valueName) {
+    KeyChain keys;
+    for (const char* name : kProductKeyPath) {
+        if (!keys.Open(name))
+            return "";
+    }
+    if (!subkey.empty() && !keys.Open(subkey.c_str()))
+        return "";
+    BYTE buffer[kReadBufferSize] = {};
+    DWORD type = REG_NONE;
+    DWORD size = sizeof buffer;
+    if (RegQueryValueExA(keys.Last(), valueName.c_str(), nullptr, &type, buffer, &size) !=
+        ERROR_SUCCESS)
+        return "";
+    if (type != REG_SZ)
+        return "";
+    if (size > sizeof buffer)
+        size = sizeof buffer;
+    std::string text(reinterpret_cast<const char*>(buffer), size);
+    const size_t zero = text.find('\0');
+    if (zero != std::string::npos)
+        text.resize(zero);
+    return text;
+}
+
+} // namespace dbadmin

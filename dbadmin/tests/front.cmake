@@ -1,0 +1,7 @@
+# Tests of dbadmin's front: the request and its form fields, the pages, the
+# product registry settings, the dispatcher through the real program, and
+# the program under lighttpd over HTTP.
+add_executable(dbadmin_request_tests ${CMAKE_CURRENT_LIST_DIR}/request_test.cpp)
+target_link_libraries(dbadmin_request_tests PRIVATE dbadmin_test_support GTest::gtest_main)
+gtest_discover_tests(dbadmin_request_tests DISCOVERY_MODE PRE_TEST)
+
