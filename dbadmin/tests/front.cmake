@@ -5,3 +5,7 @@ add_executable(dbadmin_request_tests ${CMAKE_CURRENT_LIST_DIR}/request_test.cpp)
 target_link_libraries(dbadmin_request_tests PRIVATE dbadmin_test_support GTest::gtest_main)
 gtest_discover_tests(dbadmin_request_tests DISCOVERY_MODE PRE_TEST)
 
+
+add_executable(dbadmin_pages_tests ${CMAKE_CURRENT_LIST_DIR}/pages_test.cpp)
+target_link_libraries(dbadmin_pages_tests PRIVATE dbadmin_test_support GTest::gtest_main)
+gtest_discover_tests(dbadmin_pages_tests DISCOVERY_MODE PRE_TEST)
