@@ -1,0 +1,13 @@
+// Subkey paths as callers write them: names separated by backslashes. Empty
+// parts (a leading, trailing or doubled backslash) are skipped, as Windows
+// tolerates a leading backslash.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kvwin::registry {
+
+std::vector<std::string> SplitKeyPath(const char* path);
+
+} // namespace kvwin::registry

@@ -1,0 +1,49 @@
+// What an HKEY stands for: a key of one machine store with the access rights
+// it was opened with, plus the listing that index-based enumeration reads
+// from (kept while the database does not change, so that enumerating a key
+// is linear, not quadratic). The handle table owns every OpenKey; the
+// predefined root handles map to per-process OpenKeys bound anew to the
+// current store on every call.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "registry/registry_db.h"
+#include "win/registry.h"
+
+namespace kvwin::registry {
+
+struct OpenKey {
+    std::string dir;   // the store folder
+    int64_t id = 0;    // key id in that store (0 for the classes root)
+    REGSAM access = 0; // rights granted at open
+    bool predefined = false;
+    bool classesRoot = false; // HKEY_CLASSES_ROOT: HKLM\SOFTWARE\Classes
+
+    // Enumeration snapshot, valid while `listedDb` shows `listedGeneration`.
+    std::shared_ptr<RegistryDb> listedDb;
+    std::pair<int64_t, int64_t> listedGeneration{-1, -1};
+    bool haveSubkeys = false;
+    bool haveValues = false;
+    std::vector<SubkeyRecord> subkeys;
+    std::vector<ValueRecord> values;
+
+    void DropListing() {
+        listedDb.reset();
+        haveSubkeys = haveValues = false;
+        subkeys.clear();
+        values.clear();
+    }
+};
+
+// The OpenKey of a handle; nullptr when the handle is not open. For a
+// predefined root it is bound to the current machine store.
+OpenKey* FindOpenKey(HKEY handle);
+HKEY AddOpenKey(std::unique_ptr<OpenKey> key);
+bool RemoveOpenKey(HKEY handle);
+
+} // namespace kvwin::registry

@@ -1,0 +1,388 @@
+// The SQLite side of the registry: schema, connection cache, transactions and
+// the key and value statements.
+#include "registry/registry_db.h"
+
+#include <ctime>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "machine/machine_store.h"
+#include "registry/sqlite_statement.h"
+#include "win/error.h"
+
+namespace kvwin::registry {
+
+namespace {
+
+// Long enough for any other process's registry transaction to end.
+constexpr int kBusyTimeoutMs = 60000;
+
+constexpr const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS reg_keys("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " parent INTEGER NOT NULL,"
+    " name BLOB NOT NULL,"
+    " fold BLOB NOT NULL,"
+    " security BLOB,"
+    " last_write INTEGER NOT NULL,"
+    " UNIQUE(parent, fold));"
+    "CREATE TABLE IF NOT EXISTS reg_values("
+    " key_id INTEGER NOT NULL,"
+    " name BLOB NOT NULL,"
+    " fold BLOB NOT NULL,"
+    " type INTEGER NOT NULL,"
+    " data BLOB NOT NULL,"
+    " PRIMARY KEY(key_id, fold));"
+    "INSERT OR IGNORE INTO reg_keys(id, parent, name, fold, last_write) VALUES"
+    " (1, 0, 'HKEY_LOCAL_MACHINE', 'hkey_local_machine', 0),"
+    " (2, 0, 'HKEY_USERS', 'hkey_users', 0),"
+    " (3, 0, 'HKEY_CURRENT_USER', 'hkey_current_user', 0);";
+
+bool StatFile(const std::string& file, dev_t* dev, ino_t* ino) {
+    struct stat st {};
+    if (stat(file.c_str(), &st) != 0)
+        return false;
+    *dev = st.st_dev;
+    *ino = st.st_ino;
+    return true;
+}
+
+int64_t Now() {
+    return static_cast<int64_t>(std::time(nullptr));
+}
+
+} // namespace
+
+std::recursive_mutex& RegistryMutex() {
+    static std::recursive_mutex mutex;
+    return mutex;
+}
+
+std::string FoldName(std::string_view name) {
+    std::string folded(name);
+    for (char& c : folded) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return folded;
+}
+
+struct RegistryDbCache {
+    std::map<std::string, std::shared_ptr<RegistryDb>> byFile;
+
+    static RegistryDbCache& Get() {
+        static RegistryDbCache cache;
+        return cache;
+    }
+
+    // Drops an entry; a connection inherited across fork() is left open
+    // untouched, since closing it could disturb the parent's locks.
+    void Forget(std::map<std::string, std::shared_ptr<RegistryDb>>::iterator it) {
+        if (it->second->pid_ != getpid())
+            it->second->db_ = nullptr;
+        byFile.erase(it);
+    }
+};
+
+RegistryDb::RegistryDb(std::string dir, std::string file, sqlite3* db)
+    : dir_(std::move(dir)), file_(std::move(file)), db_(db), pid_(getpid()) {}
+
+RegistryDb::~RegistryDb() {
+    if (db_ != nullptr && pid_ == getpid())
+        sqlite3_close_v2(db_);
+}
+
+DWORD RegistryDb::Open(const std::string& dir, bool forWrite, std::shared_ptr<RegistryDb>* out) {
+    out->reset();
+    std::string file = MachineStoreFile(dir, kRegistryFileName);
+    if (forWrite) {
+        if (DWORD err = CheckStoreWritable(dir, file))
+            return err;
+        if (DWORD err = EnsureStoreDir(dir))
+            return err;
+    }
+
+    RegistryDbCache& cache = RegistryDbCache::Get();
+    dev_t dev = 0;
+    ino_t ino = 0;
+    bool exists = StatFile(file, &dev, &ino);
+    auto it = cache.byFile.find(file);
+    if (it != cache.byFile.end()) {
+        const RegistryDb& cached = *it->second;
+        if (exists && cached.pid_ == getpid() && cached.dev_ == dev && cached.ino_ == ino) {
+            *out = it->second;
+            return ERROR_SUCCESS;
+        }
+        cache.Forget(it);
+    }
+    if (!exists && !forWrite)
+        return ERROR_FILE_NOT_FOUND;
+
+    bool writable = CheckStoreWritable(dir, file) == ERROR_SUCCESS;
+    int flags = writable ? (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) : SQLITE_OPEN_READONLY;
+    sqlite3* raw = nullptr;
+    int rc = sqlite3_open_v2(file.c_str(), &raw, flags | SQLITE_OPEN_FULLMUTEX, nullptr);
+    std::shared_ptr<RegistryDb> db(new RegistryDb(dir, file, raw));
+    if (rc != SQLITE_OK)
+        return forWrite ? ERROR_CANTWRITE : ERROR_CANTREAD;
+    sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+    if (DWORD err = db->InitSchema(writable))
+        return err;
+    if (!StatFile(file, &db->dev_, &db->ino_))
+        return ERROR_CANTREAD;
+    cache.byFile[file] = db;
+    *out = std::move(db);
+    return ERROR_SUCCESS;
+}
+
+DWORD RegistryDb::InitSchema(bool writable) {
+    if (writable) {
+        if (DWORD err = Exec("BEGIN IMMEDIATE", true))
+            return err;
+        if (DWORD err = Exec(kSchema, true)) {
+            Exec("ROLLBACK", true);
+            return err;
+        }
+        return Exec("COMMIT", true);
+    }
+    // A read-only store that was never written holds no registry yet.
+    Statement probe(db_, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'reg_keys'");
+    int rc = probe.Step();
+    if (rc == SQLITE_ROW)
+        return ERROR_SUCCESS;
+    if (rc == SQLITE_DONE)
+        return ERROR_FILE_NOT_FOUND;
+    return StepError(rc, false);
+}
+
+DWORD RegistryDb::CheckWritable() const {
+    return CheckStoreWritable(dir_, file_);
+}
+
+DWORD RegistryDb::StepError(int rc, bool write) const {
+    switch (rc & 0xff) {
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return ERROR_ACCESS_DENIED;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return ERROR_REGISTRY_CORRUPT;
+    case SQLITE_NOMEM:
+        return ERROR_NOT_ENOUGH_MEMORY;
+    default:
+        return write ? ERROR_CANTWRITE : ERROR_CANTREAD;
+    }
+}
+
+DWORD RegistryDb::Exec(const char* sql, bool write) {
+    int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+    return rc == SQLITE_OK ? ERROR_SUCCESS : StepError(rc, write);
+}
+
+DWORD RegistryDb::Begin(bool write) {
+    if (depth_ > 0) {
+        if (DWORD err = Exec("SAVEPOINT nested", write))
+            return err;
+        ++depth_;
+        return ERROR_SUCCESS;
+    }
+    if (DWORD err = Exec(write ? "BEGIN IMMEDIATE" : "BEGIN", write))
+        return err;
+    depth_ = 1;
+    outerWrite_ = write;
+    return ERROR_SUCCESS;
+}
+
+DWORD RegistryDb::Commit() {
+    if (depth_ > 1) {
+        --depth_;
+        return Exec("RELEASE nested", true);
+    }
+    DWORD err = Exec("COMMIT", outerWrite_);
+    if (err != ERROR_SUCCESS) {
+        Exec("ROLLBACK", outerWrite_);
+    }
+    depth_ = 0;
+    return err;
+}
+
+void RegistryDb::Rollback() {
+    if (depth_ > 1) {
+        --depth_;
+        Exec("ROLLBACK TO nested", true);
+        Exec("RELEASE nested", true);
+        return;
+    }
+    Exec("ROLLBACK", outerWrite_);
+    depth_ = 0;
+}
+
+DWORD RegistryDb::KeyExists(int64_t id, bool* exists) {
+    Statement st(db_, "SELECT 1 FROM reg_keys WHERE id = ?1");
+    st.BindInt(1, id);
+    int rc = st.Step();
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        return StepError(rc, false);
+    *exists = rc == SQLITE_ROW;
+    return ERROR_SUCCESS;
+}
+
+DWORD RegistryDb::FindChild(int64_t parent, std::string_view name, int64_t* id) {
+    Statement st(db_, "SELECT id FROM reg_keys WHERE parent = ?1 AND fold = ?2");
+    st.BindInt(1, parent);
+    st.BindBlob(2, FoldName(name));
+    int rc = st.Step();
+    if (rc == SQLITE_DONE)
+        return ERROR_FILE_NOT_FOUND;
+    if (rc != SQLITE_ROW)
+        return StepError(rc, false);
+    *id = st.ColumnInt(0);
+    return ERROR_SUCCESS;
+}
+
+DWORD RegistryDb::CreateChild(int64_t parent, std::string_view name, int64_t* id) {
+    Statement st(db_,
+                 "INSERT INTO reg_keys(parent, name, fold, last_write) VALUES(?1, ?2, ?3, ?4)");
+    st.BindInt(1, parent);
+    st.BindBlob(2, name);
+    st.BindBlob(3, FoldName(name));
+    st.BindInt(4, Now());
+    int rc = st.Step();
+    if (rc != SQLITE_DONE)
+        return StepError(rc, true);
+    *id = sqlite3_last_insert_rowid(db_);
+    return Touch(parent);
+}
+
+DWORD RegistryDb::GetValue(int64_t key, std::string_view name, ValueRecord* out) {
+    Statement st(db_, "SELECT name, type, data FROM reg_values WHERE key_id = ?1 AND fold = ?2");
+    st.BindInt(1, key);
+    st.BindBlob(2, FoldName(name));
+    int rc = st.Step();
+    if (rc == SQLITE_DONE)
+        return ERROR_FILE_NOT_FOUND;
+    if (rc != SQLITE_ROW)
+        return StepError(rc, false);
+    out->name = st.ColumnBlob(0);
+    out->type = static_cast<DWORD>(st.ColumnInt(1));
+    out->data = st.ColumnBlob(2);
+    return ERROR_SUCCESS;
+}
+
+DWORD RegistryDb::SetValue(int64_t key, std::string_view name, DWORD type, std::string_view data) {
+    // An existing value keeps its name's case and its place in the order.
+    Statement update(db_,
+                     "UPDATE reg_values SET type = ?3, data = ?4 WHERE key_id = ?1 AND fold = ?2");
+    update.BindInt(1, key);
+    update.BindBlob(2, FoldName(name));
+    update.BindInt(3, type);
+    update.BindBlob(4, data);
+    int rc = update.Step();
+    if (rc != SQLITE_DONE)
+        return StepError(rc, true);
+    if (sqlite3_changes(db_) == 0) {
+        Statement insert(db_, "INSERT INTO reg_values(key_id, name, fold, type, data)"
+                              " VALUES(?1, ?2, ?3, ?4, ?5)");
+        insert.BindInt(1, key);
+        insert.BindBlob(2, name);
+        insert.BindBlob(3, FoldName(name));
+        insert.BindInt(4, type);
+        insert.BindBlob(5, data);
+        rc = insert.Step();
+        if (rc != SQLITE_DONE)
+            return StepError(rc, true);
+    }
+    return Touch(key);
+}
+
+DWORD RegistryDb::DeleteValue(int64_t key, std::string_view name) {
+    Statement st(db_, "DELETE FROM reg_values WHERE key_id = ?1 AND fold = ?2");
+    st.BindInt(1, key);
+    st.BindBlob(2, FoldName(name));
+    int rc = st.Step();
+    if (rc != SQLITE_DONE)
+        return StepError(rc, true);
+    if (sqlite3_changes(db_) == 0)
+        return ERROR_FILE_NOT_FOUND;
+    return Touch(key);
+}
+
+DWORD RegistryDb::ListSubkeys(int64_t key, std::vector<SubkeyRecord>* out) {
+    out->clear();
+    Statement st(db_, "SELECT name, last_write FROM reg_keys WHERE parent = ?1 ORDER BY fold");
+    st.BindInt(1, key);
+    int rc;
+    while ((rc = st.Step()) == SQLITE_ROW)
+        out->push_back({st.ColumnBlob(0), st.ColumnInt(1)});
+    return rc == SQLITE_DONE ? ERROR_SUCCESS : StepError(rc, false);
+}
+
+DWORD RegistryDb::ListValues(int64_t key, std::vector<ValueRecord>* out) {
+    out->clear();
+    Statement st(db_, "SELECT name, type, data FROM reg_values WHERE key_id = ?1 ORDER BY rowid");
+    st.BindInt(1, key);
+    int rc;
+    while ((rc = st.Step()) == SQLITE_ROW)
+        out->push_back({st.ColumnBlob(0), static_cast<DWORD>(st.ColumnInt(1)), st.ColumnBlob(2)});
+    return rc == SQLITE_DONE ? ERROR_SUCCESS : StepError(rc, false);
+}
+
+DWORD RegistryDb::GetLastWrite(int64_t key, int64_t* seconds) {
+    Statement st(db_, "SELECT last_write FROM reg_keys WHERE id = ?1");
+    st.BindInt(1, key);
+    int rc = st.Step();
+    if (rc == SQLITE_DONE)
+        return ERROR_KEY_DELETED;
+    if (rc != SQLITE_ROW)
+        return StepError(rc, false);
+    *seconds = st.ColumnInt(0);
+    return ERROR_SUCCESS;
+}
+
+DWORD RegistryDb::HasSubkeys(int64_t key, bool* has) {
+    Statement st(db_, "SELECT 1 FROM reg_keys WHERE parent = ?1 LIMIT 1");
+    st.BindInt(1, key);
+    int rc = st.Step();
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        return StepError(rc, false);
+    *has = rc == SQLITE_ROW;
+    return ERROR_SUCCESS;
+}
+
+DWORD RegistryDb::DeleteTree(int64_t key, bool includeSelf) {
+    Statement values(db_, "WITH RECURSIVE t(id) AS (SELECT ?1 UNION ALL"
+                          " SELECT k.id FROM reg_keys k JOIN t ON k.parent = t.id)"
+                          " DELETE FROM reg_values WHERE key_id IN (SELECT id FROM t)");
+    values.BindInt(1, key);
+    int rc = values.Step();
+    if (rc != SQLITE_DONE)
+        return StepError(rc, true);
+    Statement keys(db_, "WITH RECURSIVE t(id) AS (SELECT ?1 UNION ALL"
+                        " SELECT k.id FROM reg_keys k JOIN t ON k.parent = t.id)"
+                        " DELETE FROM reg_keys WHERE id IN (SELECT id FROM t)"
+                        " AND (?2 OR id <> ?1)");
+    keys.BindInt(1, key);
+    keys.BindInt(2, includeSelf ? 1 : 0);
+    rc = keys.Step();
+    if (rc != SQLITE_DONE)
+        return StepError(rc, true);
+    return ERROR_SUCCESS;
+}
+
+DWORD RegistryDb::Touch(int64_t key) {
+    Statement st(db_, "UPDATE reg_keys SET last_write = ?2 WHERE id = ?1");
+    st.BindInt(1, key);
+    st.BindInt(2, Now());
+    int rc = st.Step();
+    return rc == SQLITE_DONE ? ERROR_SUCCESS : StepError(rc, true);
+}
+
+std::pair<int64_t, int64_t> RegistryDb::Generation() {
+    Statement st(db_, "PRAGMA data_version");
+    int64_t version = st.Step() == SQLITE_ROW ? st.ColumnInt(0) : -1;
+    return {version, static_cast<int64_t>(sqlite3_total_changes64(db_))};
+}
+
+} // namespace kvwin::registry
