@@ -9,3 +9,7 @@ gtest_discover_tests(dbadmin_request_tests DISCOVERY_MODE PRE_TEST)
 add_executable(dbadmin_pages_tests ${CMAKE_CURRENT_LIST_DIR}/pages_test.cpp)
 target_link_libraries(dbadmin_pages_tests PRIVATE dbadmin_test_support GTest::gtest_main)
 gtest_discover_tests(dbadmin_pages_tests DISCOVERY_MODE PRE_TEST)
+
+add_executable(dbadmin_settings_tests ${CMAKE_CURRENT_LIST_DIR}/settings_test.cpp)
+target_link_libraries(dbadmin_settings_tests PRIVATE dbadmin_test_support GTest::gtest_main)
+gtest_discover_tests(dbadmin_settings_tests DISCOVERY_MODE PRE_TEST)
