@@ -1,0 +1,399 @@
+// Import benchmark: dbadmin, run as the web server runs it with the import
+// keyword, loads a generated table (a key, a text, a number and a date
+// column) into SQLite and MariaDB; the baseline is each DBMS's own client
+// running the same INSERT statements in one transaction. Prints the time
+// ratios and dbadmin's peak memory for a small and a large row count, which
+// must stay the same whatever the number of rows.
+//
+// usage: kv_bench_import --dbadmin PATH --fixtures DIR [--rows N] [--small N]
+//        (DIR holds mariadb_start.sh and mariadb_stop.sh)
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <glob.h>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+    int exitStatus = -1;
+    double seconds = 0;
+    long maxRssKb = 0;
+};
+
+// Runs argv with the given environment (empty: inherit), standard input
+// from stdinPath (or /dev/null) and standard output into stdoutPath (or
+// /dev/null); times it and takes its peak memory from wait4.
+RunResult RunChild(const std::vector<std::string>& argv, const std::vector<std::string>* env,
+                   const std::string& stdinPath, const std::string& stdoutPath,
+                   const std::string& workDir = "") {
+    RunResult result;
+    auto start = std::chrono::steady_clock::now();
+    pid_t pid = fork();
+    if (pid == 0) {
+        int in = open(stdinPath.empty() ? "/dev/null" : stdinPath.c_str(), O_RDONLY);
+        int out = open(stdoutPath.empty() ? "/dev/null" : stdoutPath.c_str(),
+                       O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (in < 0 || out < 0) {
+            _exit(126);
+        }
+        dup2(in, 0);
+        dup2(out, 1);
+        if (!workDir.empty() && chdir(workDir.c_str()) != 0) {
+            _exit(126);
+        }
+        std::vector<char*> args;
+        for (const std::string& a : argv) {
+            args.push_back(const_cast<char*>(a.c_str()));
+        }
+        args.push_back(nullptr);
+        if (env) {
+            std::vector<char*> envp;
+            for (const std::string& e : *env) {
+                envp.push_back(const_cast<char*>(e.c_str()));
+            }
+            envp.push_back(nullptr);
+            execve(args[0], args.data(), envp.data());
+        } else {
+            execvp(args[0], args.data());
+        }
+        _exit(127);
+    }
+    int status = 0;
+    struct rusage usage {};
+    wait4(pid, &status, 0, &usage);
+    result.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.maxRssKb = usage.ru_maxrss;
+    return result;
+}
+
+std::string Glob(const char* pattern) {
+    glob_t found{};
+    std::string path;
+    if (glob(pattern, 0, nullptr, &found) == 0 && found.gl_pathc > 0) {
+        path = found.gl_pathv[0];
+    }
+    globfree(&found);
+    return path;
+}
+
+void WriteText(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return buffer.str();
+}
+
+// One generated row: every text has a comma and an apostrophe, so that
+// quoting and doubling are part of the work.
+struct Row {
+    std::string id, name, amount, created;
+};
+
+Row MakeRow(long i) {
+    char created[32];
+    std::snprintf(created, sizeof created, "2026-%02ld-%02ld %02ld:%02ld:00", 1 + i % 12,
+                  1 + i % 28, i % 24, i % 60);
+    char amount[32];
+    std::snprintf(amount, sizeof amount, "%ld.%02ld", i % 100000, i % 100);
+    return {std::to_string(i), "Issue " + std::to_string(i) + ", reporter's note", amount, created};
+}
+
+std::string Doubled(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        out += c;
+        if (c == '\'') {
+            out += '\'';
+        }
+    }
+    return out;
+}
+
+constexpr const char kCreate[] = "CREATE TABLE Bench (ID INT,Name VARCHAR(100),Amount FLOAT,"
+                                 "Created DATETIME, CONSTRAINT Benchprimary_key PRIMARY KEY (ID))";
+
+// The workgroup files of a run: table file, column file, data file.
+void WriteWorkgroup(const fs::path& dir, long rows) {
+    WriteText(dir / "tables.csv", "1,Bench,Schema,,Data,Export,\n");
+    WriteText(dir / "Schema" / "sqlserver" / "Bench.csv",
+              "0,ID,INT,PRIMARY KEY\n1,Name,VARCHAR(100),\n2,Amount,FLOAT,\n3,Created,DATETIME,\n");
+    std::ofstream data(dir / "Data" / "Bench.csv", std::ios::binary);
+    for (long i = 1; i <= rows; ++i) {
+        Row r = MakeRow(i);
+        data << r.id << ",\"" << r.name << "\"," << r.amount << ',' << r.created << '\n';
+    }
+}
+
+// The statements that dbadmin sends, as one script in one transaction.
+// The sqlite3 shell knows no ODBC escapes, so it gets a plain date literal.
+void WriteScript(const fs::path& path, long rows, bool odbcDates, const char* begin) {
+    std::ofstream sql(path, std::ios::binary);
+    sql << kCreate << ";\n" << begin << ";\n";
+    for (long i = 1; i <= rows; ++i) {
+        Row r = MakeRow(i);
+        sql << "INSERT INTO Bench (ID,Name,Amount,Created) VALUES (" << r.id << ", '"
+            << Doubled(r.name) << "', " << r.amount << ", ";
+        if (odbcDates) {
+            sql << "{ts '" << r.created << "'}";
+        } else {
+            sql << '\'' << r.created << '\'';
+        }
+        sql << ");\n";
+    }
+    sql << "COMMIT;\n";
+}
+
+struct Options {
+    std::string dbadmin;
+    std::string fixtures;
+    long rows = 100000;
+    long small = 10000;
+};
+
+class Bench {
+  public:
+    explicit Bench(Options options) : options_(std::move(options)) {
+        char pattern[] = "/tmp/kvbench-import-XXXXXX";
+        const char* made = mkdtemp(pattern);
+        if (!made) {
+            std::perror("mkdtemp");
+            std::exit(1);
+        }
+        dir_ = made;
+        fs::create_directories(dir_ / "odbc");
+        fs::create_directories(dir_ / "cgi");
+        std::string sqlite = Glob("/usr/lib/*/odbc/libsqlite3odbc.so");
+        std::string maria = Glob("/usr/lib/*/odbc/libmaodbc.so");
+        WriteText(dir_ / "odbc" / "odbcinst.ini",
+                  "[KvSQLite]\nDriver=" + sqlite + "\n\n[KvMariaDB]\nDriver=" + maria + "\n");
+        WriteText(dir_ / "odbc" / "odbc.ini", "");
+    }
+    ~Bench() {
+        StopMariaDb();
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+    }
+
+    void AddDataSource(const std::string& name, const std::string& body) {
+        std::ofstream(dir_ / "odbc" / "odbc.ini", std::ios::app) << "[" << name << "]\n"
+                                                                 << body << "\n";
+    }
+
+    // dbadmin's import of rows into the data source dsn.
+    RunResult RunDbadmin(const std::string& dsn, long rows) {
+        fs::path wg = dir_ / ("wg" + std::to_string(rows));
+        if (!fs::exists(wg)) {
+            WriteWorkgroup(wg, rows);
+        }
+        std::string query = "importer_function=import&datasource=DSN%3D" + dsn +
+                            "&db=sqlserver&kv_version=5.0&hide_bar=yes&charset=windows-1252" +
+                            "&wg_path=" + wg.string() + "/&db_def_path=" + wg.string() +
+                            "/tables.csv";
+        std::vector<std::string> env = {
+            "PATH=/usr/bin:/bin",
+            "REQUEST_METHOD=GET",
+            "GATEWAY_INTERFACE=CGI/1.1",
+            "QUERY_STRING=" + query,
+            "ODBCSYSINI=" + (dir_ / "odbc").string(),
+            "ODBCINI=" + (dir_ / "odbc" / "odbc.ini").string(),
+            "KVWIN_MACHINE=" + (dir_ / "machine").string(),
+        };
+        fs::create_directories(dir_ / "machine");
+        fs::path page = dir_ / "page.html";
+        RunResult result =
+            RunChild({options_.dbadmin}, &env, "", page.string(), (dir_ / "cgi").string());
+        std::string text = ReadText(page);
+        if (result.exitStatus != 1 || text.find("successfully") == std::string::npos) {
+            std::fprintf(stderr, "dbadmin import into %s failed (exit %d):\n%.2000s\n", dsn.c_str(),
+                         result.exitStatus, text.c_str());
+        }
+        return result;
+    }
+
+    RunResult RunSqliteShell(const fs::path& db, long rows) {
+        fs::path script = dir_ / "sqlite.sql";
+        WriteScript(script, rows, false, "BEGIN");
+        return RunChild({"sqlite3", db.string()}, nullptr, script.string(), "");
+    }
+
+    long SqliteCount(const fs::path& db) {
+        fs::path out = dir_ / "count.txt";
+        RunChild({"sqlite3", db.string(), "SELECT count(*) FROM Bench"}, nullptr, "", out.string());
+        return std::atol(ReadText(out).c_str());
+    }
+
+    bool StartMariaDb() {
+        fs::path services = dir_ / "mariadb";
+        RunResult start =
+            RunChild({options_.fixtures + "/mariadb_start.sh", services.string()}, nullptr, "", "");
+        if (start.exitStatus != 0) {
+            return false;
+        }
+        std::istringstream lines(ReadText(services / "mariadb.env"));
+        std::string line;
+        while (std::getline(lines, line)) {
+            size_t eq = line.find('=');
+            if (eq != std::string::npos) {
+                maria_[line.substr(0, eq)] = line.substr(eq + 1);
+            }
+        }
+        mariaStarted_ = true;
+        return !maria_["MARIADB_PORT"].empty();
+    }
+
+    void StopMariaDb() {
+        if (!mariaStarted_) {
+            return;
+        }
+        RunChild({options_.fixtures + "/mariadb_stop.sh", (dir_ / "mariadb").string()}, nullptr, "",
+                 "");
+        mariaStarted_ = false;
+    }
+
+    // The mariadb client with the server's account; the password travels in
+    // the environment, never on the command line.
+    RunResult RunMariaDbClient(const std::string& database, const std::string& stdinPath,
+                               const std::string& stdoutPath,
+                               const std::vector<std::string>& extra = {}) {
+        std::vector<std::string> argv = {"/usr/bin/mariadb", "--no-defaults", "--host=127.0.0.1",
+                                         "--port=" + maria_["MARIADB_PORT"],
+                                         "--user=" + maria_["MARIADB_USER"]};
+        if (!database.empty()) {
+            argv.push_back("--database=" + database);
+        }
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        std::vector<std::string> env = {"PATH=/usr/bin:/bin",
+                                        "MYSQL_PWD=" + maria_["MARIADB_PASSWORD"]};
+        return RunChild(argv, &env, stdinPath, stdoutPath);
+    }
+
+    void CreateMariaDatabase(const std::string& name) {
+        RunMariaDbClient("", "", "", {"-e", "CREATE DATABASE " + name});
+    }
+
+    std::string MariaConnection(const std::string& database) {
+        return "Driver=KvMariaDB\nServer=127.0.0.1\nPort=" + maria_["MARIADB_PORT"] +
+               "\nUser=" + maria_["MARIADB_USER"] + "\nPassword=" + maria_["MARIADB_PASSWORD"] +
+               "\nDatabase=" + database + "\n";
+    }
+
+    long MariaCount(const std::string& database) {
+        fs::path out = dir_ / "count.txt";
+        RunMariaDbClient(database, "", out.string(), {"-N", "-e", "SELECT count(*) FROM Bench"});
+        return std::atol(ReadText(out).c_str());
+    }
+
+    RunResult RunMariaShell(const std::string& database, long rows) {
+        fs::path script = dir_ / "maria.sql";
+        WriteScript(script, rows, true, "START TRANSACTION");
+        return RunMariaDbClient(database, script.string(), "");
+    }
+
+    const fs::path& Dir() const { return dir_; }
+    const Options& Opts() const { return options_; }
+
+  private:
+    Options options_;
+    fs::path dir_;
+    std::map<std::string, std::string> maria_;
+    bool mariaStarted_ = false;
+};
+
+void Report(const char* backend, long rows, const RunResult& dbadmin, long dbadminRows,
+            const std::optional<RunResult>& client, long clientRows) {
+    std::printf("%-8s %8ld rows  dbadmin %7.2f s  peak %6ld KiB  (%ld rows stored)", backend, rows,
+                dbadmin.seconds, dbadmin.maxRssKb, dbadminRows);
+    if (client) {
+        std::printf("  client %7.2f s (%ld rows)  ratio %.2f", client->seconds, clientRows,
+                    dbadmin.seconds / client->seconds);
+    }
+    std::printf("\n");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        std::string flag = argv[i];
+        if (flag == "--dbadmin") {
+            options.dbadmin = argv[i + 1];
+        } else if (flag == "--fixtures") {
+            options.fixtures = argv[i + 1];
+        } else if (flag == "--rows") {
+            options.rows = std::atol(argv[i + 1]);
+        } else if (flag == "--small") {
+            options.small = std::atol(argv[i + 1]);
+        }
+    }
+    if (options.dbadmin.empty() || options.fixtures.empty() || options.rows <= 0 ||
+        options.small <= 0) {
+        std::fprintf(stderr, "usage: %s --dbadmin PATH --fixtures DIR [--rows N] [--small N]\n",
+                     argv[0]);
+        return 2;
+    }
+    Bench bench(options);
+    std::printf("Import of a generated table (key, text, number, date); goal: ratio <= 1.5\n");
+
+    // SQLite: dbadmin for both sizes, the sqlite3 shell for the large one.
+    for (long rows : {options.small, options.rows}) {
+        std::string dsn = "bench_sqlite_" + std::to_string(rows);
+        fs::path db = bench.Dir() / (dsn + ".db");
+        bench.AddDataSource(dsn, "Driver=KvSQLite\nDatabase=" + db.string() + "\n");
+        RunResult dbadmin = bench.RunDbadmin(dsn, rows);
+        long stored = bench.SqliteCount(db);
+        std::optional<RunResult> client;
+        long clientRows = 0;
+        if (rows == options.rows) {
+            fs::path baseDb = bench.Dir() / ("shell_" + std::to_string(rows) + ".db");
+            client = bench.RunSqliteShell(baseDb, rows);
+            clientRows = bench.SqliteCount(baseDb);
+        }
+        Report("SQLite", rows, dbadmin, stored, client, clientRows);
+    }
+
+    if (!bench.StartMariaDb()) {
+        std::printf("MariaDB  skipped: the server could not be started on loopback\n");
+        return 0;
+    }
+    for (long rows : {options.small, options.rows}) {
+        std::string database = "bench_dbadmin_" + std::to_string(rows);
+        bench.CreateMariaDatabase(database);
+        bench.AddDataSource(database, bench.MariaConnection(database));
+        RunResult dbadmin = bench.RunDbadmin(database, rows);
+        long stored = bench.MariaCount(database);
+        std::optional<RunResult> client;
+        long clientRows = 0;
+        if (rows == options.rows) {
+            std::string base = "bench_client_" + std::to_string(rows);
+            bench.CreateMariaDatabase(base);
+            client = bench.RunMariaShell(base, rows);
+            clientRows = bench.MariaCount(base);
+        }
+        Report("MariaDB", rows, dbadmin, stored, client, clientRows);
+    }
+    return 0;
+}

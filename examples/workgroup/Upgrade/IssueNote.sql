@@ -1,0 +1,1 @@
+UPDATE IssueNote SET Author='Dana O''Neil (support)' WHERE Author='Dana O''Neil'
