@@ -1,0 +1,127 @@
+// Connecting to a data source with the data-source text as the whole
+// connection string, and reading the driver information that decides the
+// DBMS kind and the fetch policy.
+#include "db/connection.h"
+
+#include <utility>
+
+#include "db/error_report.h"
+
+namespace dbadmin {
+namespace {
+
+constexpr const char* kConnectOperation = "SQLConnect()";
+constexpr const char* kDriverConnectOperation = "SQLDriverConnect()";
+constexpr const char* kAllocConnectLocation = "HDB0000";
+constexpr const char* kDriverConnectLocation = "HDB0001";
+
+constexpr SQLSMALLINT kCompletedStringSize = 2048;
+// The driver texts are read with one byte to spare in their fields.
+constexpr SQLSMALLINT kInfoBufferLength = 79;
+
+bool Succeeded(SQLRETURN rc) {
+    return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO;
+}
+
+const char* ConformanceText(SQLUSMALLINT level) {
+    switch (level) {
+    case 0:
+        return "None";
+    case 1:
+        return "Level 1";
+    case 2:
+        return "Level 2";
+    default:
+        return "unknown";
+    }
+}
+
+struct FetchPolicy {
+    bool lazyColumns;
+    bool inOrderGetData;
+};
+
+FetchPolicy PolicyOf(DbmsType type) {
+    switch (type) {
+    case DbmsSqlServer:
+        return {false, true};
+    case DbmsOracle:
+    case DbmsSybase:
+        return {true, true};
+    default:
+        return {true, false};
+    }
+}
+
+} // namespace
+
+Connection::Connection(SQLHENV environment, std::string dsn, std::string userId,
+                       std::string password)
+    : environment_(environment), dsn_(std::move(dsn)), userId_(std::move(userId)),
+      password_(std::move(password)) {
+    SQLHDBC handle = SQL_NULL_HDBC;
+    SQLRETURN rc = SQLAllocConnect(environment_, &handle);
+    if (!Succeeded(rc)) {
+        error_ = BuildErrorReport(kConnectOperation, kAllocConnectLocation, rc, environment_,
+                                  SQL_NULL_HDBC, SQL_NULL_HSTMT);
+        return;
+    }
+    handle_ = handle;
+
+    // The text goes to the driver manager byte for byte with its own length;
+    // the user id and password are not added.
+    SQLCHAR completed[kCompletedStringSize] = {};
+    SQLSMALLINT completedLength = 0;
+    rc = SQLDriverConnect(handle_, nullptr,
+                          reinterpret_cast<SQLCHAR*>(const_cast<char*>(dsn_.data())),
+                          static_cast<SQLSMALLINT>(dsn_.size()), completed, kCompletedStringSize,
+                          &completedLength, SQL_DRIVER_NOPROMPT);
+    if (!Succeeded(rc)) {
+        error_ = BuildErrorReport(kDriverConnectOperation, kDriverConnectLocation, rc, environment_,
+                                  handle_, SQL_NULL_HSTMT);
+        return;
+    }
+    ReadDriverInfo();
+}
+
+Connection::~Connection() {
+    if (handle_ == SQL_NULL_HDBC)
+        return;
+    SQLDisconnect(handle_); // also for a connection that never opened
+    SQLFreeConnect(handle_);
+}
+
+void Connection::ReadDriverInfo() {
+    // A value the driver does not deliver leaves its field as it was.
+    SQLUSMALLINT conformance = 0xFFFF;
+    SQLGetInfo(handle_, SQL_ODBC_API_CONFORMANCE, &conformance, sizeof conformance, nullptr);
+    apiConformance_ = ConformanceText(conformance);
+
+    SQLGetInfo(handle_, SQL_ACTIVE_STATEMENTS, &activeStatements_, sizeof activeStatements_,
+               nullptr);
+    SQLGetInfo(handle_, SQL_ACTIVE_CONNECTIONS, &activeConnections_, sizeof activeConnections_,
+               nullptr);
+
+    struct TextInfo {
+        SQLUSMALLINT type;
+        char* field;
+    };
+    const TextInfo texts[] = {
+        {SQL_DRIVER_NAME, driverName_},     {SQL_DRIVER_ODBC_VER, driverOdbcVersion_},
+        {SQL_DRIVER_VER, driverVersion_},   {SQL_SERVER_NAME, serverName_},
+        {SQL_DATABASE_NAME, databaseName_}, {SQL_DBMS_NAME, dbmsName_},
+        {SQL_DBMS_VER, dbmsVersion_},
+    };
+    static_assert(kInfoBufferLength < kInfoFieldSize);
+    for (const TextInfo& info : texts) {
+        SQLGetInfo(handle_, info.type, info.field, kInfoBufferLength, nullptr);
+        info.field[kInfoFieldSize - 1] = '\0';
+    }
+
+    dbmsType_ = DbmsTypeFromName(dbmsName_);
+    const FetchPolicy policy = PolicyOf(dbmsType_);
+    lazyColumns_ = policy.lazyColumns;
+    inOrderGetData_ = policy.inOrderGetData;
+}
+
+} // namespace dbadmin
