@@ -1,0 +1,82 @@
+// CreateDirectoryA, GetFileAttributesA and DeleteFileA over host paths. A
+// file or folder without any write permission bit is read-only, as the
+// read-only attribute is on Windows: it cannot be deleted, and a folder of
+// that kind takes no new entries.
+#include <cerrno>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "files/path_errors.h"
+#include "host/host_errors.h"
+#include "win/fileapi.h"
+
+namespace {
+
+bool HasNoWriteBits(const struct stat& st) {
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+BOOL Fail(DWORD err) {
+    SetLastError(err);
+    return FALSE;
+}
+
+} // namespace
+
+extern "C" BOOL WINAPI CreateDirectoryA(LPCSTR lpPathName, void* lpSecurityAttributes) {
+    if (lpPathName == nullptr || *lpPathName == '\0')
+        return Fail(ERROR_PATH_NOT_FOUND);
+    std::string path = ToHostPath(lpPathName);
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0)
+        return Fail(ERROR_ALREADY_EXISTS);
+    std::string parent = kvwin::ParentDir(path);
+    if (stat(parent.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return Fail(ERROR_PATH_NOT_FOUND);
+    if (kvwin::IsWriteProtected(parent))
+        return Fail(ERROR_ACCESS_DENIED);
+    if (mkdir(path.c_str(), 0777) == 0)
+        return TRUE;
+    int err = errno;
+    return Fail(err == ENOENT ? ERROR_PATH_NOT_FOUND : kvwin::WinErrorFromErrno(err));
+}
+
+extern "C" DWORD WINAPI GetFileAttributesA(LPCSTR lpFileName) {
+    if (lpFileName == nullptr || *lpFileName == '\0') {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    std::string path = ToHostPath(lpFileName);
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) {
+        int err = errno;
+        SetLastError(err == ENOENT || err == ENOTDIR ? kvwin::MissingPathError(path)
+                                                     : kvwin::WinErrorFromErrno(err));
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    DWORD attributes = 0;
+    if (S_ISDIR(st.st_mode))
+        attributes |= FILE_ATTRIBUTE_DIRECTORY;
+    if (HasNoWriteBits(st))
+        attributes |= FILE_ATTRIBUTE_READONLY;
+    return attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes;
+}
+
+extern "C" BOOL WINAPI DeleteFileA(LPCSTR lpFileName) {
+    if (lpFileName == nullptr || *lpFileName == '\0')
+        return Fail(ERROR_PATH_NOT_FOUND);
+    std::string path = ToHostPath(lpFileName);
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) {
+        int err = errno;
+        return Fail(err == ENOENT || err == ENOTDIR ? kvwin::MissingPathError(path)
+                                                    : kvwin::WinErrorFromErrno(err));
+    }
+    if (S_ISDIR(st.st_mode) || (!S_ISLNK(st.st_mode) && HasNoWriteBits(st)) ||
+        kvwin::IsWriteProtected(kvwin::ParentDir(path)))
+        return Fail(ERROR_ACCESS_DENIED);
+    if (unlink(path.c_str()) == 0)
+        return TRUE;
+    return Fail(kvwin::WinErrorFromErrno(errno));
+}

@@ -1,0 +1,102 @@
+// Test support: every test runs against a fresh machine store (KVWIN_MACHINE
+// names a folder that does not exist yet, inside a fresh temporary folder),
+// plus the Wine-style helpers for checking results, last errors and guard
+// bytes, and small registry helpers for setting up keys.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "win/error.h"
+#include "win/registry.h"
+
+namespace kvwin::test {
+
+inline constexpr DWORD kSentinel = 0xdeadbeef;
+inline constexpr unsigned char kGuard = 0xAB;
+
+class MachineTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const char* base = std::getenv("KVWIN_TEST_TMP");
+        std::string pattern = std::string(base ? base : "/tmp") + "/kvwin-test-XXXXXX";
+        std::vector<char> buf(pattern.begin(), pattern.end());
+        buf.push_back('\0');
+        ASSERT_NE(mkdtemp(buf.data()), nullptr);
+        root_ = buf.data();
+        store_ = root_ + "/machine";
+        setenv("KVWIN_MACHINE", store_.c_str(), 1);
+    }
+
+    void TearDown() override {
+        unsetenv("KVWIN_MACHINE");
+        std::error_code ec;
+        // Tests make parts read-only; give the write bits back to clean up.
+        for (auto it = std::filesystem::recursive_directory_iterator(root_, ec);
+             it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+            std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::add, ec);
+        std::filesystem::remove_all(root_, ec);
+    }
+
+    // The folder that holds the store folder; free for a test's own files.
+    const std::string& root() const { return root_; }
+    const std::string& store() const { return store_; }
+    std::string registryFile() const { return store_ + "/registry.db"; }
+
+  private:
+    std::string root_;
+    std::string store_;
+};
+
+// Creates (or opens) HKLM\path, sets one value and closes the key.
+inline LONG SetMachineValue(const char* path, const char* name, DWORD type, const void* data,
+                            DWORD size) {
+    HKEY key = nullptr;
+    LONG err =
+        RegCreateKeyExA(HKEY_LOCAL_MACHINE, path, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr);
+    if (err != ERROR_SUCCESS)
+        return err;
+    err = RegSetValueExA(key, name, 0, type, static_cast<const BYTE*>(data), size);
+    RegCloseKey(key);
+    return err;
+}
+
+inline LONG SetMachineString(const char* path, const char* name, const std::string& text) {
+    return SetMachineValue(path, name, REG_SZ, text.c_str(), static_cast<DWORD>(text.size() + 1));
+}
+
+inline LONG SetMachineDword(const char* path, const char* name, DWORD value) {
+    return SetMachineValue(path, name, REG_DWORD, &value, sizeof(value));
+}
+
+// Reads HKLM\path value `name`; type and bytes, or the error.
+struct ReadResult {
+    LONG err = -1;
+    DWORD type = 0;
+    std::string data;
+};
+
+inline ReadResult ReadMachineValue(const char* path, const char* name) {
+    ReadResult r;
+    HKEY key = nullptr;
+    r.err = RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key);
+    if (r.err != ERROR_SUCCESS)
+        return r;
+    DWORD size = 0;
+    r.err = RegQueryValueExA(key, name, nullptr, &r.type, nullptr, &size);
+    if (r.err == ERROR_SUCCESS) {
+        r.data.assign(size, '\0');
+        r.err = RegQueryValueExA(key, name, nullptr, &r.type,
+                                 reinterpret_cast<BYTE*>(r.data.data()), &size);
+        r.data.resize(size);
+    }
+    RegCloseKey(key);
+    return r;
+}
+
+} // namespace kvwin::test
