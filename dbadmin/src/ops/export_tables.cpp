@@ -1,8 +1,212 @@
-// CSV export: not built yet, the step does nothing.
+// The export step: every table of the table definition file is written to a
+// CSV file of its own below wg_path, one line per row, the fields in the
+// order of the table's column definition file, so that the import reads the
+// file back. Rows are read and written one at a time.
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "db/data_source.h"
+#include "db/odbc_environment.h"
+#include "db/statement.h"
+#include "files/definition_files.h"
+#include "files/sql_literals.h"
+#include "ops/directory_path.h"
+#include "ops/export_fields.h"
 #include "ops/operations.h"
+#include "ops/schema_paths.h"
+#include "pages/pages.h"
+#include "request/request_settings.h"
+#include "run_state.h"
+#include "win/fileapi.h"
 
 namespace dbadmin {
+namespace {
 
-int ExportTables() { return 1; }
+constexpr char kAdministrationTitle[] = "Korvane Database Administration";
+constexpr char kConnectionFailedText[] = "Korvane ODBC connection failed.<br>";
+constexpr char kMissingFileTitle[] = "Unable To Locate File";
+constexpr char kMissingFileText[] =
+    "Unable to locate or detected a problem with the database definition file:<p>";
+constexpr char kVerifyInstallText[] = "<p>Please verify that ";
+constexpr char kProductName[] = "Korvane";
+constexpr char kInstalledText[] = " is correctly installed";
+constexpr char kTableFileCode[] = "<p><font size=-2>[0003]</font>";
+constexpr char kColumnFileCode[] = "<p><font size=-2>[0004]</font>";
+constexpr char kAdministratorTitle[] = "Korvane Database Administrator";
+constexpr char kFolderFailedText[] =
+    "Insufficient privileges for creating &quot;Export&quot; folder. <BR>Unable to export data.";
+constexpr char kPathTooLongTitle[] = "Path Too Long";
+constexpr char kPathTooLongText[] = "The path of an export file is longer than 1023 characters:<p>";
+constexpr char kWriteFailedText[] = "Unable to write the export file:<p>";
+constexpr char kSelectAll[] = "SELECT * FROM ";
+// SQL Server answers a query of an empty table with an invalid cursor state.
+constexpr char kInvalidCursorState[] = "24000";
+
+constexpr size_t kMaxExportPathLength = 1023;
+
+std::string ExportFilePath(const TableDef& table) {
+    return Settings.wg_path + table.exportFolder + "\\" + table.tableName + ".csv";
+}
+
+int Stop() {
+    ErrorFlag = true;
+    return -1;
+}
+
+int StopWithMissingFile(const std::string& path, const char* code) {
+    std::string text = kMissingFileText;
+    text += HtmlEscape(path);
+    text += kVerifyInstallText;
+    text += kProductName;
+    text += kInstalledText;
+    text += code;
+    WriteMessagePage(kMissingFileTitle, text);
+    return Stop();
+}
+
+// An export file being written; closed (and on request deleted) by its owner.
+class ExportFile {
+  public:
+    explicit ExportFile(std::string path) : path_(std::move(path)) {
+        file_ = WinFOpen(path_.c_str(), "w");
+    }
+    ~ExportFile() { Close(); }
+    ExportFile(const ExportFile&) = delete;
+    ExportFile& operator=(const ExportFile&) = delete;
+
+    bool IsOpen() const { return file_ != nullptr; }
+    void Write(const std::string& text) {
+        if (file_ && fwrite(text.data(), 1, text.size(), file_) != text.size())
+            failed_ = true;
+    }
+    // false when a write or the close failed.
+    bool Close() {
+        if (!file_)
+            return !failed_;
+        if (fclose(file_) != 0)
+            failed_ = true;
+        file_ = nullptr;
+        return !failed_;
+    }
+    void CloseAndDelete() {
+        Close();
+        DeleteFileA(path_.c_str());
+    }
+
+  private:
+    std::string path_;
+    FILE* file_ = nullptr;
+    bool failed_ = false;
+};
+
+class ExportRun {
+  public:
+    explicit ExportRun(OdbcEnvironment& environment)
+        : dataSource_(Settings.datasource, Settings.db_user_id, Settings.db_pwd, environment,
+                      true) {}
+
+    int Run();
+
+  private:
+    int ExportTable(const TableDef& table);
+    int WriteRows(ExportFile& file, const std::string& path, const std::string& columnPath);
+
+    DataSource dataSource_;
+    std::unique_ptr<Statement> query_;
+};
+
+int ExportRun::Run() {
+    SQLHDBC connection = SQL_NULL_HDBC;
+    if (dataSource_.GetConnection(&connection) != 0) {
+        WriteMessagePage(kAdministrationTitle,
+                         kConnectionFailedText + HtmlEscape(dataSource_.GetError()));
+        return Stop();
+    }
+    dataSource_.ReleaseConnection(connection);
+
+    TableDefList tables;
+    if (!tables.Load(Settings.db_def_path))
+        return StopWithMissingFile(Settings.db_def_path, kTableFileCode);
+    TableDef table;
+    while (tables.Next(table)) {
+        if (ExportTable(table) == -1)
+            return -1;
+    }
+    return 1;
+}
+
+int ExportRun::ExportTable(const TableDef& table) {
+    const std::string path = ExportFilePath(table);
+    if (path.size() > kMaxExportPathLength) {
+        WriteMessagePage(kPathTooLongTitle, kPathTooLongText + HtmlEscape(path));
+        return Stop();
+    }
+    const size_t folderEnd = path.find_last_of("\\/");
+    if (folderEnd != std::string::npos && folderEnd > 0 &&
+        !CreateDirectoryPath(path.substr(0, folderEnd))) {
+        WriteMessagePage(kAdministratorTitle, kFolderFailedText);
+        return Stop();
+    }
+
+    ExportFile file(path);
+    if (!file.IsOpen())
+        return 1; // a file that cannot be created is passed over
+
+    const char* tolerated =
+        dataSource_.GetDbmsType() == DbmsSqlServer ? kInvalidCursorState : nullptr;
+    if (!ExecuteTolerating(dataSource_, query_, kSelectAll + table.tableName, tolerated, true)) {
+        // No rows, or a failed query that ExecuteTolerating has reported:
+        // no file either way.
+        query_.reset();
+        file.CloseAndDelete();
+        return 1;
+    }
+    const int result = WriteRows(
+        file, path,
+        ColumnDefinitionPath(Settings.wg_path, table.schemaFolder, Settings.db, table.tableName));
+    query_.reset();
+    return result;
+}
+
+int ExportRun::WriteRows(ExportFile& file, const std::string& path, const std::string& columnPath) {
+    ColumnDefList columns;
+    if (!columns.Load(columnPath))
+        return StopWithMissingFile(columnPath, kColumnFileCode);
+
+    Statement& rows = *query_;
+    std::string line;
+    do {
+        line.clear();
+        bool first = true;
+        for (const ColumnDef& column : columns.Records()) {
+            if (!first)
+                line += ',';
+            first = false;
+            AppendExportField(line, column, rows.GetValue(column.columnName));
+        }
+        line += '\n';
+        file.Write(line);
+    } while (rows.NextRow());
+
+    if (!file.Close()) {
+        WriteMessagePage(kAdministratorTitle, kWriteFailedText + HtmlEscape(path));
+        return Stop();
+    }
+    return 1;
+}
+
+} // namespace
+
+int ExportTables() {
+    ErrorFlag = false;
+    OdbcEnvironment environment;
+    if (!environment.GetError().empty()) {
+        WritePageText(environment.GetError());
+        return Stop();
+    }
+    ExportRun run(environment);
+    return run.Run();
+}
 
 } // namespace dbadmin

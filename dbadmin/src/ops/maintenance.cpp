@@ -1,12 +1,187 @@
-// Maintenance operations: not built yet, the steps do nothing.
+// The maintenance steps on the workgroup's data source: whether the database
+// is initialised, the upgrade scripts, dropping the tables, deleting their
+// rows and running one statement of the administrator's. Each step opens its
+// own environment and data source in auto-commit mode, so every statement is
+// committed as soon as it has run, and a failed statement does not stop the
+// ones after it.
+#include <string>
+
+#include "db/data_source.h"
+#include "db/odbc_environment.h"
+#include "db/statement.h"
+#include "files/csv_reader.h"
+#include "files/definition_files.h"
 #include "ops/operations.h"
+#include "pages/pages.h"
+#include "request/request_settings.h"
+#include "run_state.h"
 
 namespace dbadmin {
+namespace {
 
-bool IsDatabaseInitialized() { return false; }
-int RunUpgradeScripts() { return 1; }
-int DropTables() { return 1; }
-int DeleteTableData() { return 1; }
-int ExecuteSqlStatement() { return 1; }
+constexpr char kRegistryQuery[] = "select * from Registry";
+constexpr char kMissingFileTitle[] = "Unable To Locate File";
+constexpr char kMissingFileText[] =
+    "Unable to locate, or detected a problem with the database definition file:<p>";
+constexpr char kVerifyInstallText[] = "<p>Please verify that Korvane is correctly installed";
+constexpr char kUpgradeFileEnd[] = "</font>";
+constexpr char kDatabaseErrorStart[] =
+    "<BR><BR><P><FONT size=1 face='Verdana,Arial' COLOR=#000000><b>Database Error: </b>";
+constexpr char kScriptNotReadText[] =
+    "The upgrade script could not be read to its end (a statement longer than 67583 "
+    "characters, or a read error): ";
+constexpr char kDropTable[] = "DROP TABLE ";
+constexpr char kDeleteFrom[] = "DELETE FROM ";
+// The state of DROP TABLE for a table that does not exist.
+constexpr char kTableNotFoundState[] = "S0002";
+
+// The workgroup's data source as every maintenance step opens it.
+class WorkgroupSource {
+  public:
+    WorkgroupSource()
+        : dataSource_(Settings.datasource, Settings.db_user_id, Settings.db_pwd, environment_,
+                      true) {}
+    std::string EnvironmentError() const { return environment_.GetError(); }
+    DataSource& Source() { return dataSource_; }
+
+  private:
+    OdbcEnvironment environment_;
+    DataSource dataSource_;
+};
+
+void WriteMissingTableFile(bool upgradeEnd) {
+    std::string text = kMissingFileText;
+    text += HtmlEscape(Settings.db_def_path);
+    text += kVerifyInstallText;
+    if (upgradeEnd)
+        text += kUpgradeFileEnd;
+    WriteMessagePage(kMissingFileTitle, text);
+    ErrorFlag = true;
+}
+
+void WriteDatabaseError(const std::string& error) {
+    WritePageText(kDatabaseErrorStart);
+    WritePageText(HtmlEscape(error));
+}
+
+// Runs one statement of an upgrade script; a failure is written and flagged.
+void RunUpgradeStatement(DataSource& dataSource, const char* sqlText) {
+    Statement statement(dataSource, sqlText);
+    const std::string error = statement.GetError();
+    if (error.empty())
+        return;
+    ErrorFlag = true;
+    WriteDatabaseError(error);
+}
+
+void RunUpgradeScript(DataSource& dataSource, const std::string& path) {
+    CsvReader reader(path, false);
+    for (;;) {
+        TokenStatus status;
+        const std::string field = reader.NextToken(status);
+        if (status == TokenEndOfFile)
+            break;
+        if (status == TokenLineEnd)
+            continue;
+        if (status == TokenNoFile) {
+            // The absent statement fails as an empty SQL text.
+            RunUpgradeStatement(dataSource, nullptr);
+            return;
+        }
+        RunUpgradeStatement(dataSource, field.c_str());
+    }
+    if (reader.StoppedEarly()) {
+        // The rest of the script was not run: that is no success.
+        ErrorFlag = true;
+        WriteDatabaseError(kScriptNotReadText + path);
+    }
+}
+
+// DROP TABLE or DELETE FROM for every table of the definition file; a
+// failure in toleratedState (when given) is passed over, any other is
+// written and flagged.
+int RunForEveryTable(const std::string& prefix, const std::string& suffix,
+                     const char* toleratedState) {
+    ErrorFlag = false;
+    TableDefList tables;
+    if (!tables.Load(Settings.db_def_path)) {
+        WriteMissingTableFile(false);
+        return -1;
+    }
+    WorkgroupSource workgroup;
+    if (!workgroup.EnvironmentError().empty()) {
+        WritePageText(workgroup.EnvironmentError());
+        ErrorFlag = true;
+        return -1;
+    }
+    TableDef table;
+    while (tables.Next(table)) {
+        Statement statement(workgroup.Source(), (prefix + table.tableName + suffix).c_str());
+        if (statement.GetError().empty())
+            continue;
+        if (toleratedState && statement.SqlState() == toleratedState)
+            continue;
+        WriteErrorLine(statement.GetError());
+        ErrorFlag = true;
+    }
+    return 1;
+}
+
+} // namespace
+
+bool IsDatabaseInitialized() {
+    WorkgroupSource workgroup;
+    if (!workgroup.EnvironmentError().empty()) {
+        WriteErrorLine(workgroup.EnvironmentError());
+        return false;
+    }
+    Statement registry(workgroup.Source(), kRegistryQuery);
+    return registry.GetError().empty();
+}
+
+int RunUpgradeScripts() {
+    ErrorFlag = false;
+    TableDefList tables;
+    if (!tables.Load(Settings.db_def_path)) {
+        WriteMissingTableFile(true);
+        return -1;
+    }
+    WorkgroupSource workgroup;
+    if (!workgroup.EnvironmentError().empty()) {
+        WritePageText(workgroup.EnvironmentError());
+        return -1;
+    }
+    TableDef table;
+    while (tables.Next(table)) {
+        if (!table.upgradeScript.empty())
+            RunUpgradeScript(workgroup.Source(), Settings.wg_path + table.upgradeScript);
+    }
+    return ErrorFlag ? -1 : 1;
+}
+
+int DropTables() {
+    return RunForEveryTable(kDropTable, "", kTableNotFoundState);
+}
+
+int DeleteTableData() {
+    return RunForEveryTable(kDeleteFrom, ";", nullptr);
+}
+
+int ExecuteSqlStatement() {
+    ErrorFlag = false;
+    WorkgroupSource workgroup;
+    if (!workgroup.EnvironmentError().empty()) {
+        WritePageText(workgroup.EnvironmentError());
+        ErrorFlag = true;
+        return -1;
+    }
+    // The administrator's statement runs as given: that is this step's job.
+    Statement statement(workgroup.Source(), Settings.sql_stmt.c_str());
+    if (!statement.GetError().empty()) {
+        WriteErrorLine(statement.GetError());
+        ErrorFlag = true;
+    }
+    return 1;
+}
 
 } // namespace dbadmin
