@@ -1,0 +1,126 @@
+// Requests per second of dbadmin's get_version through lighttpd, against a
+// minimal C CGI program that answers with a page of the same size, both
+// served by the same server in the same run; prints both rates and their
+// ratio. Loopback only, a bounded number of requests.
+//   get_version_bench [REQUESTS]
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include <curl/curl.h>
+
+namespace {
+
+size_t Collect(char* data, size_t size, size_t count, void* out) {
+    static_cast<std::string*>(out)->append(data, size * count);
+    return size * count;
+}
+
+class Server {
+  public:
+    Server() {
+        const std::string command = std::string(KV_LIGHTTPD_START) + " " + kState +
+                                    " dbadmin=" + KV_DBADMIN_EXE + " baseline=" + KV_BASELINE_CGI +
+                                    " >/dev/null";
+        started_ = std::system(command.c_str()) == 0;
+        std::ifstream portFile(std::string(kState) + "/port");
+        portFile >> port_;
+    }
+    ~Server() {
+        const std::string command = std::string(KV_LIGHTTPD_STOP) + " " + kState;
+        if (std::system(command.c_str()) != 0)
+            fprintf(stderr, "stopping lighttpd failed\n");
+    }
+    bool Ok() const { return started_ && port_ > 0; }
+    std::string Url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
+
+  private:
+    static constexpr const char* kState = KV_BENCH_STATE_DIR;
+    bool started_ = false;
+    int port_ = 0;
+};
+
+class Client {
+  public:
+    Client() : curl_(curl_easy_init()) {
+        curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, Collect);
+        curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &body_);
+        curl_easy_setopt(curl_, CURLOPT_NOPROXY, "*");
+    }
+    ~Client() { curl_easy_cleanup(curl_); }
+    Client(const Client&) = delete;
+    Client& operator=(const Client&) = delete;
+
+    // The body, or "" when the request failed.
+    const std::string& Get(const std::string& url) {
+        body_.clear();
+        curl_easy_setopt(curl_, CURLOPT_URL, url.c_str());
+        long status = 0;
+        if (curl_easy_perform(curl_) != CURLE_OK ||
+            curl_easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK || status != 200)
+            body_.clear();
+        return body_;
+    }
+
+  private:
+    CURL* curl_;
+    std::string body_;
+};
+
+// Requests per second of count requests of url; 0 when one fails.
+double Rate(Client& client, const std::string& url, int count) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < count; ++i) {
+        if (client.Get(url).empty())
+            return 0;
+    }
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    return count / elapsed.count();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int requests = argc > 1 ? std::atoi(argv[1]) : 500;
+    if (requests < 1 || requests > 100000)
+        requests = 500;
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    int result = 1;
+    {
+        Server server;
+        Client client;
+        const std::string dbadmin =
+            server.Url("/cgi-bin/dbadmin?importer_function=get_version&image_dir=%2Fkv");
+        const size_t pageSize = server.Ok() ? client.Get(dbadmin).size() : 0;
+        if (pageSize == 0) {
+            fprintf(stderr, "lighttpd or dbadmin did not answer\n");
+        } else {
+            const std::string baseline =
+                server.Url("/cgi-bin/baseline?size=" + std::to_string(pageSize));
+            // Warm both up, then measure them in turn twice and keep the best.
+            Rate(client, dbadmin, 20);
+            Rate(client, baseline, 20);
+            double dbadminRate = 0, baselineRate = 0;
+            for (int round = 0; round < 2; ++round) {
+                const double d = Rate(client, dbadmin, requests);
+                const double b = Rate(client, baseline, requests);
+                dbadminRate = d > dbadminRate ? d : dbadminRate;
+                baselineRate = b > baselineRate ? b : baselineRate;
+            }
+            printf("page size          %zu bytes\n", pageSize);
+            printf("baseline CGI       %.1f requests/s\n", baselineRate);
+            printf("dbadmin get_version %.1f requests/s\n", dbadminRate);
+            if (dbadminRate > 0 && baselineRate > 0) {
+                printf("ratio (baseline/dbadmin) %.2fx (goal: at most 1.30x)\n",
+                       baselineRate / dbadminRate);
+                result = 0;
+            }
+        }
+    }
+    curl_global_cleanup();
+    return result;
+}
