@@ -1,0 +1,137 @@
+// Several processes on one machine store at the same time: each writes values
+// of its own and increments one shared counter inside a store transaction.
+// Nothing may be lost, and no process may see a torn value.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "machine_fixture.h"
+#include "registry/store_transaction.h"
+#include "win/registry.h"
+
+namespace {
+
+using kvwin::test::MachineTest;
+using kvwin::test::ReadMachineValue;
+using kvwin::test::SetMachineDword;
+using kvwin::test::SetMachineString;
+
+constexpr const char* kCounterKey = "SOFTWARE\\Counter";
+constexpr int kProcesses = 6;
+constexpr int kRounds = 40;
+
+// One increment: read, add one, write, all in one transaction.
+bool Increment() {
+    kvwin::registry::StoreTransaction tx;
+    if (tx.status() != ERROR_SUCCESS)
+        return false;
+    kvwin::test::ReadResult r = ReadMachineValue(kCounterKey, "n");
+    if (r.err != ERROR_SUCCESS || r.data.size() != 4)
+        return false;
+    DWORD n = 0;
+    std::memcpy(&n, r.data.data(), 4);
+    if (SetMachineDword(kCounterKey, "n", n + 1) != ERROR_SUCCESS)
+        return false;
+    return tx.Commit() == ERROR_SUCCESS;
+}
+
+// The work of one child process; its exit status counts the failures.
+int ChildWork(int child) {
+    int failures = 0;
+    std::string path = "SOFTWARE\\Children\\C" + std::to_string(child);
+    for (int i = 0; i < kRounds; ++i) {
+        std::string name = "v" + std::to_string(i);
+        // A long value, so that a torn write would show.
+        std::string text(2000, static_cast<char>('a' + child));
+        if (SetMachineString(path.c_str(), name.c_str(), text) != ERROR_SUCCESS)
+            ++failures;
+        if (!Increment())
+            ++failures;
+    }
+    return failures > 100 ? 100 : failures;
+}
+
+class RegistryConcurrencyTest : public MachineTest {};
+
+TEST_F(RegistryConcurrencyTest, ProcessesWritingAndIncrementingLoseNothing) {
+    ASSERT_EQ(SetMachineDword(kCounterKey, "n", 0), ERROR_SUCCESS);
+    std::vector<pid_t> children;
+    for (int c = 0; c < kProcesses; ++c) {
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0)
+            _exit(ChildWork(c));
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "failed registry calls in child " << pid;
+    }
+
+    kvwin::test::ReadResult counter = ReadMachineValue(kCounterKey, "n");
+    ASSERT_EQ(counter.err, ERROR_SUCCESS);
+    DWORD n = 0;
+    std::memcpy(&n, counter.data.data(), 4);
+    EXPECT_EQ(n, static_cast<DWORD>(kProcesses * kRounds));
+    for (int c = 0; c < kProcesses; ++c) {
+        std::string path = "SOFTWARE\\Children\\C" + std::to_string(c);
+        for (int i = 0; i < kRounds; ++i) {
+            std::string name = "v" + std::to_string(i);
+            kvwin::test::ReadResult r = ReadMachineValue(path.c_str(), name.c_str());
+            ASSERT_EQ(r.err, ERROR_SUCCESS) << path << " " << name;
+            ASSERT_EQ(r.data, std::string(2000, static_cast<char>('a' + c)) + '\0');
+        }
+    }
+}
+
+TEST_F(RegistryConcurrencyTest, ListingSeesAnotherProcessChange) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Shared\\Old", 0, nullptr, 0, KEY_READ,
+                              nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Shared", 0, KEY_READ, &key),
+              ERROR_SUCCESS);
+    char name[16];
+    DWORD size = sizeof(name);
+    ASSERT_EQ(RegEnumKeyExA(key, 0, name, &size, nullptr, nullptr, nullptr, nullptr),
+              ERROR_SUCCESS);
+    size = sizeof(name);
+    EXPECT_EQ(RegEnumKeyExA(key, 1, name, &size, nullptr, nullptr, nullptr, nullptr),
+              ERROR_NO_MORE_ITEMS);
+
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0)
+        _exit(SetMachineString("SOFTWARE\\Shared\\New", "v", "x") == ERROR_SUCCESS ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+
+    size = sizeof(name);
+    ASSERT_EQ(RegEnumKeyExA(key, 0, name, &size, nullptr, nullptr, nullptr, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_STREQ(name, "New");
+    RegCloseKey(key);
+}
+
+TEST_F(RegistryConcurrencyTest, StoreTransactionWithoutCommitChangesNothing) {
+    ASSERT_EQ(SetMachineString("SOFTWARE\\Undo", "v", "before"), ERROR_SUCCESS);
+    {
+        kvwin::registry::StoreTransaction tx;
+        ASSERT_EQ(tx.status(), ERROR_SUCCESS);
+        ASSERT_EQ(SetMachineString("SOFTWARE\\Undo", "v", "after"), ERROR_SUCCESS);
+        ASSERT_EQ(SetMachineString("SOFTWARE\\Undo\\Sub", "v", "new"), ERROR_SUCCESS);
+        EXPECT_EQ(ReadMachineValue("SOFTWARE\\Undo", "v").data, std::string("after", 6));
+    }
+    EXPECT_EQ(ReadMachineValue("SOFTWARE\\Undo", "v").data, std::string("before", 7));
+    EXPECT_EQ(ReadMachineValue("SOFTWARE\\Undo\\Sub", "v").err, ERROR_FILE_NOT_FOUND);
+}
+
+} // namespace
