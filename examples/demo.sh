@@ -54,7 +54,7 @@ workgroup_dsn="DSN=korvane_demo"
 common=(db=oracle kv_version=5.0 charset=windows-1252 image_dir=/korvane hide_bar=yes)
 workgroup=(datasource="$workgroup_dsn" "wg_path=$demo/workgroup/"
            "db_def_path=$demo/workgroup/tables.csv" wg_name=Demo)
-vendry=(datasource=Vendry_Info "wg_path=$demo/vendry/" "db_def_path=$demo/vendry/tables.csv")
+vendry_files=("wg_path=$demo/vendry/" "db_def_path=$demo/vendry/tables.csv")
 
 urlencode() {
     perl -e 'my $s = shift; $s =~ s/([^A-Za-z0-9_.~-])/$1 eq " " ? "+" : sprintf("%%%02X", ord $1)/ge; print $s' "$1"
@@ -73,13 +73,14 @@ form() {
 page_message() {
     perl -0777 -ne '
         s/\A.*?\r?\n\r?\n//s;              # CGI header
+        s/<TITLE>.*?<\/TITLE>//si;
         s/<[^>]*>/ /g;
         s/&nbsp;/ /g; s/&lt;/</g; s/&gt;/>/g; s/&quot;/"/g; s/&#0?39;/\x27/g; s/&#037;/%/g;
-        s/&amp;/&/g;
+        s/&#174;/(R)/g; s/&amp;/&/g;
         s/\s+/ /g;
         s/Mode Database Administration Status Ready//;
         s/^\s+|\s+$//g;
-        print substr($_, 0, 600);'
+        print length($_) > 300 ? substr($_, 0, 300) . " ..." : $_;'
 }
 
 step=0
@@ -113,8 +114,10 @@ request() {
 echo "Demo folder: $demo"
 echo
 echo "The store registry Vendry_Info:"
-request GET init_db "${common[@]}" "${vendry[@]}"
-request GET create_schema "${common[@]}" "${vendry[@]}"
+# Its tables and the workgroup's row, built like any workgroup database.
+request GET init_db "${common[@]}" datasource=DSN=Vendry_Info "${vendry_files[@]}"
+# A request for the store registry itself is refused once it exists.
+request GET create_schema "${common[@]}" datasource=Vendry_Info "${vendry_files[@]}"
 echo
 echo "The workgroup $workgroup_dsn:"
 request GET get_version "${common[@]}" "${workgroup[@]}"
@@ -135,8 +138,11 @@ echo
 echo "Workgroup database: $demo/korvane_demo.db"
 sqlite3 -header -column "$demo/korvane_demo.db" \
     "SELECT IssueID, ProjectID, substr(replace(Title, char(10), ' '), 1, 40) AS Title,
-            length(Description) AS DescLen, Priority, Estimate, Opened, Resolution
+            length(Description) AS DescLen, Priority, Estimate, Opened
        FROM Issue ORDER BY IssueID;" || true
+sqlite3 -header -column "$demo/korvane_demo.db" \
+    "SELECT IssueID, Resolution FROM Issue WHERE Resolution IS NOT NULL;" 2>/dev/null ||
+    echo "(no Resolution column: the upgrade did not run)"
 sqlite3 -header -column "$demo/korvane_demo.db" \
     "SELECT RegKey, RegValue FROM Registry ORDER BY RegKey;
      SELECT ID, DatabaseType, SiteTitle FROM Preferences;" || true
