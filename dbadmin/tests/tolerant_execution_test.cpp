@@ -2,7 +2,9 @@
 // tolerated states and the quiet no-row case, the error line otherwise, and
 // data values that must arrive in the database exactly as the file holds
 // them, backslashes and apostrophes included.
+#include <cstdlib>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -22,6 +24,29 @@ using dbadmin::Statement;
 
 const char kErrorLineStart[] = "<BR><BR><P><FONT COLOR=#000000>";
 
+// A fresh machine store while it lives: the error report of a failed
+// statement reads the registry.
+class ScopedMachine {
+  public:
+    ScopedMachine() {
+        if (const char* old = std::getenv("KVWIN_MACHINE"))
+            old_ = old;
+        setenv("KVWIN_MACHINE", dir_.Path().c_str(), 1);
+    }
+    ~ScopedMachine() {
+        if (old_)
+            setenv("KVWIN_MACHINE", old_->c_str(), 1);
+        else
+            unsetenv("KVWIN_MACHINE");
+    }
+    ScopedMachine(const ScopedMachine&) = delete;
+    ScopedMachine& operator=(const ScopedMachine&) = delete;
+
+  private:
+    kvtest::TempDir dir_{"kvmachine"};
+    std::optional<std::string> old_;
+};
+
 // The process-wide state of the run is reset around every test.
 class TolerantExecutionTest : public kvtest::BackendTest {
   protected:
@@ -33,13 +58,14 @@ class TolerantExecutionTest : public kvtest::BackendTest {
 
     bool OnMariaDb() const { return backend() == kvtest::Backend::MariaDb; }
 
+    ScopedMachine machine_;
     kvtest::PageCapture page_;
     kvtest::TempDir dir_{"kvtolerate"};
 };
 
 TEST_P(TolerantExecutionTest, SuccessLeavesTheStatementInTheSlot) {
     dbadmin::OdbcEnvironment environment;
-    DataSource dataSource(dsn_, "", "", environment, true);
+    DataSource dataSource(kvtest::OdbcConfig::ConnectionString(dsn_), "", "", environment, true);
     std::unique_ptr<Statement> slot;
     EXPECT_TRUE(ExecuteTolerating(dataSource, slot,
                                   "CREATE TABLE T (K INTEGER PRIMARY KEY, V "
@@ -59,7 +85,7 @@ TEST_P(TolerantExecutionTest, SuccessLeavesTheStatementInTheSlot) {
 
 TEST_P(TolerantExecutionTest, ToleratedStatesStayQuiet) {
     dbadmin::OdbcEnvironment environment;
-    DataSource dataSource(dsn_, "", "", environment, true);
+    DataSource dataSource(kvtest::OdbcConfig::ConnectionString(dsn_), "", "", environment, true);
     std::unique_ptr<Statement> slot;
     ASSERT_TRUE(ExecuteTolerating(dataSource, slot, "CREATE TABLE T (K INTEGER PRIMARY KEY)",
                                   nullptr, false));
@@ -99,7 +125,7 @@ TEST_P(TolerantExecutionTest, ToleratedStatesStayQuiet) {
 
 TEST_P(TolerantExecutionTest, QueryWithoutRows) {
     dbadmin::OdbcEnvironment environment;
-    DataSource dataSource(dsn_, "", "", environment, true);
+    DataSource dataSource(kvtest::OdbcConfig::ConnectionString(dsn_), "", "", environment, true);
     std::unique_ptr<Statement> slot;
     ASSERT_TRUE(ExecuteTolerating(dataSource, slot, "CREATE TABLE T (K INTEGER)", nullptr, false));
 
@@ -133,7 +159,7 @@ TEST_P(TolerantExecutionTest, DataValuesArriveExactly) {
     kvtest::WriteFile(path, content);
 
     dbadmin::OdbcEnvironment environment;
-    DataSource dataSource(dsn_, "", "", environment, true);
+    DataSource dataSource(kvtest::OdbcConfig::ConnectionString(dsn_), "", "", environment, true);
     std::unique_ptr<Statement> slot;
     ASSERT_TRUE(ExecuteTolerating(dataSource, slot,
                                   "CREATE TABLE T (K INTEGER, V VARCHAR(40), W VARCHAR(10))",
@@ -178,6 +204,7 @@ KV_INSTANTIATE_BACKENDS(TolerantExecutionTest);
 // The export of a SQL Server connection tolerates an invalid cursor state;
 // the test driver gives that state for a failure that names it.
 TEST(TolerantExecutionSqlServerTest, InvalidCursorStateTolerated) {
+    ScopedMachine machine;
     kvtest::ResetFilesState();
     kvtest::OdbcConfig config;
     kvtest::TestDriverOptions options;
@@ -188,7 +215,7 @@ TEST(TolerantExecutionSqlServerTest, InvalidCursorStateTolerated) {
         kvtest::RunSql(kvtest::OdbcConfig::ConnectionString(dsn), "CREATE TABLE T (K INTEGER)").ok);
 
     dbadmin::OdbcEnvironment environment;
-    DataSource dataSource(dsn, "", "", environment, true);
+    DataSource dataSource(kvtest::OdbcConfig::ConnectionString(dsn), "", "", environment, true);
     std::unique_ptr<Statement> slot;
     const char* failing = "SELECT [invalid cursor] FROM T";
     {
