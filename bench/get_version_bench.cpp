@@ -2,7 +2,8 @@
 // minimal C CGI program that answers with a page of the same size, both
 // served by the same server in the same run; prints both rates and their
 // ratio. Loopback only, a bounded number of requests.
-//   get_version_bench [REQUESTS]
+//   get_version_bench [REQUESTS [DBADMIN]]
+// DBADMIN replaces this build's dbadmin, to compare builds of it.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,9 +21,9 @@ size_t Collect(char* data, size_t size, size_t count, void* out) {
 
 class Server {
   public:
-    Server() {
+    explicit Server(const std::string& dbadmin) {
         const std::string command = std::string(KV_LIGHTTPD_START) + " " + kState +
-                                    " dbadmin=" + KV_DBADMIN_EXE + " baseline=" + KV_BASELINE_CGI +
+                                    " dbadmin=" + dbadmin + " baseline=" + KV_BASELINE_CGI +
                                     " >/dev/null";
         started_ = std::system(command.c_str()) == 0;
         std::ifstream portFile(std::string(kState) + "/port");
@@ -91,7 +92,7 @@ int main(int argc, char** argv) {
     curl_global_init(CURL_GLOBAL_DEFAULT);
     int result = 1;
     {
-        Server server;
+        Server server(argc > 2 ? argv[2] : KV_DBADMIN_EXE);
         Client client;
         const std::string dbadmin =
             server.Url("/cgi-bin/dbadmin?importer_function=get_version&image_dir=%2Fkv");

@@ -10,6 +10,7 @@
 
 #include "request/cgi_request.h"
 #include "request/request_settings.h"
+#include "support/cgi_run.h"
 
 namespace dbadmin {
 namespace {
@@ -216,6 +217,28 @@ TEST(UrlDecodeTest, EscapeMatchesScanfForEveryPair) {
                 expected = std::string(1, static_cast<char>(byte)) + "!";
             ASSERT_EQ(text, expected) << "escape %" << pair;
         }
+    }
+}
+
+// The tests' form encoder and the request's decoder agree on every byte but
+// the zero byte, which ends a value.
+TEST(UrlDecodeTest, DecodesWhatTheTestEncoderSends) {
+    std::string every;
+    for (int c = 1; c < 256; ++c)
+        every += static_cast<char>(c);
+    const kvtest::FormFields fields = {
+        {"all", every}, {"crlf", "a\r\nb"}, {"separators", "x&y;z=w"}, {"blank", " + "}};
+    const std::string query = kvtest::EncodeFields(fields);
+    CgiRequest request(query.c_str(), nullptr, nullptr);
+    ASSERT_EQ(request.Fields().size(), fields.size());
+    for (const auto& [name, value] : fields) {
+        SCOPED_TRACE(name);
+        // An encoded CR LF pair arrives as one line feed.
+        std::string expected = value;
+        for (size_t at = expected.find("\r\n"); at != std::string::npos;
+             at = expected.find("\r\n", at))
+            expected.erase(at, 1);
+        EXPECT_EQ(request.GetField(name), expected);
     }
 }
 
