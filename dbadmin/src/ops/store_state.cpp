@@ -17,7 +17,9 @@
 namespace dbadmin {
 namespace {
 
-constexpr char kRegistrySource[] = "Vendry_Info";
+// The connection string of the registry data source "Vendry_Info": the
+// driver manager needs the DSN keyword to find a data source by name.
+constexpr char kRegistrySource[] = "DSN=Vendry_Info";
 constexpr char kStateColumn[] = "DB_State";
 constexpr char kSelectShop[] = "SELECT * FROM Shop_Info WHERE Shop_DSN=";
 constexpr char kUpdateShopStart[] = "UPDATE Shop_Info SET DB_State=";
