@@ -140,6 +140,7 @@ void WriteWorkgroup(const fs::path& dir, long rows) {
     WriteText(dir / "tables.csv", "1,Bench,Schema,,Data,Export,\n");
     WriteText(dir / "Schema" / "sqlserver" / "Bench.csv",
               "0,ID,INT,PRIMARY KEY\n1,Name,VARCHAR(100),\n2,Amount,FLOAT,\n3,Created,DATETIME,\n");
+    fs::create_directories(dir / "Data");
     std::ofstream data(dir / "Data" / "Bench.csv", std::ios::binary);
     for (long i = 1; i <= rows; ++i) {
         Row r = MakeRow(i);
@@ -331,6 +332,9 @@ void Report(const char* backend, long rows, const RunResult& dbadmin, long dbadm
                     dbadmin.seconds / client->seconds);
     }
     std::printf("\n");
+    if (dbadminRows != rows || (client && clientRows != rows)) {
+        std::printf("         WARNING: not every row was stored; the times do not compare\n");
+    }
 }
 
 } // namespace
@@ -355,6 +359,9 @@ int main(int argc, char** argv) {
                      argv[0]);
         return 2;
     }
+    // The children run in folders of their own.
+    options.dbadmin = fs::absolute(options.dbadmin).string();
+    options.fixtures = fs::absolute(options.fixtures).string();
     Bench bench(options);
     std::printf("Import of a generated table (key, text, number, date); goal: ratio <= 1.5\n");
 
