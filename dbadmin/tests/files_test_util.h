@@ -1,4 +1,4 @@
-// Shared pieces of the file layer's tests: a capture of the page stream, a
+// Shared helpers of the file layer's tests: a capture of the page stream, a
 // fixture that resets the process-wide state the file layer touches, and a
 // transcript of every token a reader hands out.
 #pragma once

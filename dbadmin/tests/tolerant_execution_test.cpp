@@ -97,7 +97,7 @@ TEST_P(TolerantExecutionTest, ToleratedStatesStayQuiet) {
         const char* tolerated;
         bool quiet; // the failure's state is the tolerated one
     };
-    // SQLite gives its general state for both failures; MariaDB the specific.
+    // SQLite gives its general state for both failures, MariaDB a state each.
     const std::vector<FailureCase> cases = {
         {"existing table tolerated", "CREATE TABLE T (K INTEGER)", "S0001", OnMariaDb()},
         {"duplicate key tolerated", "INSERT INTO T VALUES (1)", "23000", OnMariaDb()},
