@@ -42,7 +42,8 @@ TEST_P(OdbcSetupTest, ReportsFailureWithState) {
 TEST_P(OdbcSetupTest, EachConfigGetsAFreshDatabase) {
     Sql("CREATE TABLE left_over (id INTEGER)");
     OdbcConfig other;
-    std::string dsn = other.AddSource(backend(), "kvtest_other");
+    std::string dsn =
+        other.AddSource(backend(), std::string("kvtest_other_") + kvtest::BackendName(backend()));
     ASSERT_FALSE(dsn.empty());
     auto result = RunSql(OdbcConfig::ConnectionString(dsn), "SELECT * FROM left_over");
     EXPECT_FALSE(result.ok);

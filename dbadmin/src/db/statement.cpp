@@ -99,7 +99,13 @@ Statement::Statement(DataSource& dataSource, const char* sqlText) : dataSource_(
     }
 
     SQLLEN count = 0;
-    SQLColAttributes(statementHandle_, 0, SQL_COLUMN_COUNT, nullptr, 0, nullptr, &count);
+    rc = SQLColAttributes(statementHandle_, 0, SQL_COLUMN_COUNT, nullptr, 0, nullptr, &count);
+    if (!Succeeded(rc)) {
+        // Some drivers (MariaDB's) refuse the count on column 0; without it a
+        // query would pass for a statement without a result set.
+        SQLSMALLINT columns = 0;
+        count = Succeeded(SQLNumResultCols(statementHandle_, &columns)) ? columns : 0;
+    }
     if (count <= 0)
         return; // complete, no result set
     // A count beyond a result's possible column numbers is the driver's fault.

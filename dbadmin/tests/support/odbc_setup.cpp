@@ -3,6 +3,7 @@
 #include "support/odbc_setup.h"
 
 #include <atomic>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -270,6 +271,17 @@ std::vector<std::string> OdbcConfig::EnvironmentEntries() const {
 
 void OdbcConfig::AddDataSource(const std::string& name, const std::string& driver,
                                const std::vector<std::pair<std::string, std::string>>& keys) {
+    // The driver manager would go on loading the first driver of the name.
+    static std::map<std::string, std::string> driverOfName;
+    std::string key = name;
+    for (char& c : key)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    auto [entry, added] = driverOfName.emplace(key, driver);
+    if (!added && entry->second != driver)
+        ADD_FAILURE() << "DSN " << name << " was given driver " << entry->second
+                      << " earlier in this process; the driver manager still uses that one. "
+                         "Use another name for "
+                      << driver << ".";
     std::string section = "\n[" + name + "]\nDriver=" + driver + "\n";
     for (const auto& [key, value] : keys)
         section += key + "=" + value + "\n";
@@ -343,6 +355,7 @@ void BackendTest::SetUp() {
         GTEST_SKIP() << "MariaDB tests are switched off (KV_MARIADB_TESTS=OFF)";
     dsn_ = config_.AddSource(backend(), std::string("kvtest_") + BackendName(backend()));
     ASSERT_FALSE(dsn_.empty());
+    connection_ = OdbcConfig::ConnectionString(dsn_);
 }
 
 SqlResult BackendTest::Sql(const std::string& sql) {

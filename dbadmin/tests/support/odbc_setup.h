@@ -25,6 +25,19 @@
 //   KvDisplaySizes=a,b,...  SQL_COLUMN_DISPLAY_SIZE of columns 1, 2, ...
 //                           (an empty item keeps the driver's value)
 // TestDriverOptions below writes them.
+//
+// Data-source texts given to dbadmin are used unchanged as the whole
+// connection string. unixODBC does not take a bare DSN name as a connection
+// string (it answers IM002), so give a DSN as ConnectionString(dsn), that is
+// "DSN=name".
+//
+// The driver manager keeps, for about 20 seconds and beyond the reach of any
+// call, which driver a DSN name names, and that a DSN name was not found.
+// Within one test process therefore: give a DSN name one driver only
+// (AddDataSource fails the test otherwise), and never ask for a DSN before
+// adding it. What the drivers read from a DSN (Database, KvDbmsName, ...) is
+// read afresh. A whole connection string ("DRIVER={KvSQLite};Database=...")
+// has neither limit.
 #pragma once
 
 #include <optional>
@@ -130,7 +143,8 @@ class OdbcConfig {
 };
 
 // A test run once per backend: SetUp skips MariaDB when the build leaves it
-// out, and adds the backend's data source as dsn_ ("kvtest_<backend>").
+// out, and adds the backend's data source as dsn_ ("kvtest_<backend>");
+// connection_ is its connection string ("DSN=kvtest_<backend>").
 // Instantiate with KV_INSTANTIATE_BACKENDS(SuiteName).
 class BackendTest : public ::testing::TestWithParam<Backend> {
   protected:
@@ -141,6 +155,7 @@ class BackendTest : public ::testing::TestWithParam<Backend> {
 
     OdbcConfig config_;
     std::string dsn_;
+    std::string connection_;
 };
 
 std::string BackendParamName(const ::testing::TestParamInfo<Backend>& info);
