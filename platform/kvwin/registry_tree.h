@@ -1,0 +1,28 @@
+// Reading a whole key tree out of the registry and writing one back, for
+// export and import.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "export_format.h"
+#include "key_names.h"
+
+namespace kvwin::tool {
+
+// The key and all keys below it, parents before children, subkeys in
+// enumeration order. A registry error code.
+LONG ReadTree(const KeyName& top, std::vector<ExportKey>* keys);
+
+// Creates every key and sets every value, all in one transaction: on any
+// failure nothing is changed. *error says what failed.
+LONG WriteTree(const std::vector<ExportKey>& keys, std::string* error);
+
+// One value's type and bytes; a registry error code.
+LONG ReadValue(HKEY key, const std::string& name, DWORD* type, std::string* data);
+
+// The name of subkey or value number `index`, however long.
+LONG EnumKeyName(HKEY key, DWORD index, std::string* name);
+LONG EnumValueName(HKEY key, DWORD index, std::string* name);
+
+} // namespace kvwin::tool
