@@ -1,7 +1,6 @@
 // dbadmin under a real web server: lighttpd (started by the CTest fixture
 // "lighttpd" on a loopback port) runs it as /cgi-bin/dbadmin, and the tests
 // send real HTTP requests with libcurl and check the status and the page.
-#include <fstream>
 #include <string>
 
 #include <curl/curl.h>
@@ -25,10 +24,7 @@ size_t Collect(char* data, size_t size, size_t count, void* out) {
 }
 
 int ServerPort() {
-    std::ifstream portFile(std::string(KV_LIGHTTPD_STATE_DIR) + "/port");
-    int port = 0;
-    portFile >> port;
-    return port;
+    return kvtest::LighttpdPort();
 }
 
 // One request to dbadmin; a body makes it a POST of form data.

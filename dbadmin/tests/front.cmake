@@ -28,7 +28,8 @@ gtest_discover_tests(dbadmin_dispatcher_tests DISCOVERY_MODE PRE_TEST)
 
 # dbadmin under lighttpd over HTTP. The fixture "lighttpd" starts the server
 # on a free loopback port (written to lighttpd/port in the build tree) and
-# stops it by its PID.
+# stops it by its PID. kvtest::LighttpdPort() (support/cgi_run.h) reads the
+# port; keep the state folder where it looks.
 find_package(CURL REQUIRED)
 set(KV_LIGHTTPD_STATE ${CMAKE_CURRENT_BINARY_DIR}/lighttpd)
 add_test(NAME dbadmin.lighttpd.start
@@ -42,8 +43,6 @@ set_tests_properties(dbadmin.lighttpd.stop PROPERTIES FIXTURES_CLEANUP lighttpd)
 add_executable(dbadmin_cgi_e2e_tests ${CMAKE_CURRENT_LIST_DIR}/cgi_e2e_test.cpp)
 target_link_libraries(dbadmin_cgi_e2e_tests PRIVATE dbadmin_test_support CURL::libcurl
                                                     GTest::gtest_main)
-target_compile_definitions(dbadmin_cgi_e2e_tests PRIVATE
-    KV_LIGHTTPD_STATE_DIR="${KV_LIGHTTPD_STATE}")
 add_dependencies(dbadmin_cgi_e2e_tests dbadmin)
 gtest_discover_tests(dbadmin_cgi_e2e_tests DISCOVERY_MODE PRE_TEST
                      PROPERTIES FIXTURES_REQUIRED lighttpd)

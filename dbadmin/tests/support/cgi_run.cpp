@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <fstream>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -229,6 +230,17 @@ CgiResult RunDbadmin(const CgiRequest& request) {
     if (timedOut)
         result.errors += "\n[killed after time-out]";
     return result;
+}
+
+std::string LighttpdStateDir() {
+    return std::string(KV_BINARY_DIR) + "/dbadmin/tests/lighttpd";
+}
+
+int LighttpdPort() {
+    std::ifstream portFile(LighttpdStateDir() + "/port");
+    int port = 0;
+    portFile >> port;
+    return port > 0 && port < 65536 ? port : 0;
 }
 
 } // namespace kvtest

@@ -53,4 +53,12 @@ std::string EncodeFields(const FormFields& fields);
 
 CgiResult RunDbadmin(const CgiRequest& request);
 
+// The lighttpd of the CTest fixture "lighttpd" (tests that need it set
+// FIXTURES_REQUIRED lighttpd): its state folder in the build tree, and the
+// loopback port it listens on, 0 when it is not running. It serves this
+// build's dbadmin as /cgi-bin/dbadmin, with KVWIN_MACHINE, ODBCSYSINI and
+// ODBCINI pointing into the state folder (machine/, odbc/).
+std::string LighttpdStateDir();
+int LighttpdPort();
+
 } // namespace kvtest
