@@ -235,6 +235,26 @@ TEST_P(EngineRun, ImportCreatesTablesAndStoresValuesAsWritten) {
                   {"4", longText, "3.5", "2026-03-03 11:00:00"}}));
 }
 
+TEST_P(EngineRun, SurplusValuesStartASecondRow) {
+    wg_.Tables("1,Item,Schema,,Data,Export,\n");
+    wg_.Columns("Item", kItemColumns);
+    // Six values for four columns: the first four make a row when the
+    // columns run out, the last two a second row that lacks values.
+    wg_.Data("Item", "1,first,1.5,,9,second\n2,next,2.5,\n");
+
+    CgiResult result = Run("import");
+    EXPECT_EQ(result.exitStatus, kExitFailure) << result.output;
+    EXPECT_NE(result.output.find(kErrorLineStart), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find(Escaped("INSERT INTO Item (ID,Title,Estimate,Opened) VALUES (9, "
+                                         "'second')")),
+              std::string::npos)
+        << result.output;
+    // The failed statement does not stop the run: both full rows are kept.
+    EXPECT_EQ(Rows("SELECT ID, Title, Estimate, Opened FROM Item ORDER BY ID"),
+              (std::vector<std::vector<std::string>>{{"1", "first", "1.5", "<null>"},
+                                                     {"2", "next", "2.5", "<null>"}}));
+}
+
 TEST_P(EngineRun, ImportWithOverwriteUpdatesExistingKeysAndInsertsTheOthersOnce) {
     MarkInitialised();
     // No primary key in the database: a second insert of a key would show.
