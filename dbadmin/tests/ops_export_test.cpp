@@ -198,7 +198,8 @@ TEST_P(ExportTest, ImportOfTheExportGivesTheSameRows) {
     const CgiResult exported = RunOp("export");
     ASSERT_EQ(exported.exitStatus, 1) << exported.output;
 
-    const std::string copy = config_.AddSource(backend(), "kvtest_copy");
+    const std::string copy =
+        config_.AddSource(backend(), std::string("kvtest_copy_") + BackendName(backend()));
     ASSERT_FALSE(copy.empty());
     const CgiResult imported = RunOp("import", {{"datasource", DataSourceText(copy)}});
     ASSERT_EQ(imported.exitStatus, 1) << imported.output;

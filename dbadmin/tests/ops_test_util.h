@@ -76,7 +76,9 @@ class OpsTest : public BackendTest {
     // The store registry with its Shop_Info table and the given rows of
     // (Shop_DSN, DB_State).
     void AddVendry(const std::vector<std::pair<std::string, std::string>>& rows) {
-        ASSERT_EQ(config_.AddSource(backend(), "Vendry_Info"), "Vendry_Info");
+        AddVendrySource();
+        if (HasFatalFailure())
+            return;
         VendrySql("CREATE TABLE Shop_Info (Shop_ID INT, Shop_DSN VARCHAR(100), "
                   "DB_State VARCHAR(30))");
         int id = 0;
@@ -86,7 +88,7 @@ class OpsTest : public BackendTest {
         }
     }
     SqlResult VendrySql(const std::string& sql) {
-        SqlResult result = RunSql(OdbcConfig::ConnectionString("Vendry_Info"), sql);
+        SqlResult result = RunSql(OdbcConfig::ConnectionString(vendryAlias_), sql);
         EXPECT_TRUE(result.ok) << sql << ": " << result.error;
         return result;
     }
@@ -123,6 +125,25 @@ class OpsTest : public BackendTest {
         return values;
     }
 
+    // The driver manager of a process keeps the driver of the first data
+    // source of a name it met, so this process reaches the store registry
+    // through a name of this backend's only; dbadmin, a process of its own,
+    // finds the same database as "Vendry_Info".
+    void AddVendrySource() {
+        vendryAlias_ = std::string("kvtest_vendry_") + BackendName(backend());
+        ASSERT_EQ(config_.AddSource(backend(), vendryAlias_), vendryAlias_);
+        const std::string ini = ReadFile(config_.OdbcIni());
+        const size_t start = ini.find("[" + vendryAlias_ + "]");
+        ASSERT_NE(start, std::string::npos) << ini;
+        size_t end = ini.find("\n[", start);
+        if (end == std::string::npos)
+            end = ini.size();
+        std::string section = ini.substr(start, end - start);
+        section.replace(0, vendryAlias_.size() + 2, "[Vendry_Info]");
+        WriteFile(config_.OdbcIni(), ini + "\n" + section + "\n");
+    }
+
+    std::string vendryAlias_;
     TempDir wg_{"kv-ops-wg"};
     TempDir machine_{"kv-ops-machine"};
     TempDir work_{"kv-ops-work"};
