@@ -207,6 +207,10 @@ bool ReadKeyLine(std::string_view line, std::string* path, std::string* why) {
     }
     path->clear();
     for (size_t i = 1; i + 1 < line.size(); ++i) {
+        if (line[i] == '\0') {
+            *why = "a key name cannot hold a zero byte";
+            return false;
+        }
         if (line[i] != '%') {
             path->push_back(line[i]);
             continue;

@@ -188,6 +188,7 @@ TEST_F(KvwinTest, ImportRejectsBrokenFilesAndChangesNothing) {
          "line 3"},
         {"backslash hidden in a key name", header + "[HKLM\\SOFTWARE\\A%5cB]\n", "line 2"},
         {"key line without end", header + "[HKLM\\SOFTWARE\\A\n", "line 2"},
+        {"zero byte in a key line", header + std::string("[HKLM\\SOFTWARE\\A\0B]\n", 20), "line 2"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
