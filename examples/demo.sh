@@ -114,9 +114,9 @@ request() {
 echo "Demo folder: $demo"
 echo
 echo "The store registry Vendry_Info:"
-# Its tables and the workgroup's row, built like any workgroup database.
-request GET init_db "${common[@]}" datasource=DSN=Vendry_Info "${vendry_files[@]}"
-# A request for the store registry itself is refused once it exists.
+# Its tables with their first rows, the workgroup's row among them; a
+# second request for the store registry itself is refused once it exists.
+request GET init_db "${common[@]}" datasource=Vendry_Info "${vendry_files[@]}"
 request GET create_schema "${common[@]}" datasource=Vendry_Info "${vendry_files[@]}"
 echo
 echo "The workgroup $workgroup_dsn:"

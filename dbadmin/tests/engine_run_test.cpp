@@ -5,15 +5,10 @@
 // small workgroup and reads the database back afterwards.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "ops/operations.h"
-#include "pages/pages.h"
-#include "request/request_settings.h"
-#include "run_state.h"
 #include "support/cgi_run.h"
 #include "support/odbc_setup.h"
 #include "support/temp_dir.h"
@@ -402,34 +397,9 @@ TEST_P(EngineRun, UnusableFilesAreRefusedWithAPage) {
 
 KV_INSTANTIATE_BACKENDS(EngineRun);
 
-// Runs for the store registry itself: refused once its Substitution table
-// holds a row. The engine is called in this process with its isVendry flag
-// set, on a data source that the driver manager can reach ("DSN=...").
-class EngineStoreRegistry : public kvtest::BackendTest {
-  protected:
-    // BuildTables with the page captured; the page's text.
-    std::string Build(const Workgroup& wg, bool create, int& result) {
-        dbadmin::Settings = {};
-        dbadmin::Settings.datasource = OdbcConfig::ConnectionString(dsn_);
-        dbadmin::Settings.db = "sqlserver";
-        dbadmin::Settings.wg_path = wg.Path();
-        dbadmin::Settings.db_def_path = wg.TableFile();
-        dbadmin::Settings.hide_bar = "yes";
-        FILE* page = std::tmpfile();
-        dbadmin::SetPageStream(page);
-        result = dbadmin::BuildTables(true, create, false, false, false, false);
-        std::fflush(page);
-        std::string text;
-        std::rewind(page);
-        char buffer[4096];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, page)) > 0;) {
-            text.append(buffer, n);
-        }
-        dbadmin::SetPageStream(stdout);
-        std::fclose(page);
-        return text;
-    }
-};
+// Requests for the store registry itself: refused once its Substitution
+// table holds a row.
+class EngineStoreRegistry : public kvtest::BackendTest {};
 
 TEST_P(EngineStoreRegistry, RefusedOnlyWhenSubstitutionHoldsARow) {
     struct Case {
@@ -443,34 +413,34 @@ TEST_P(EngineStoreRegistry, RefusedOnlyWhenSubstitutionHoldsARow) {
           "INSERT INTO Substitution (Token) VALUES ('x')"},
          true},
         {"empty substitution", {"CREATE TABLE Substitution (Token VARCHAR(20))"}, false},
-        {"no substitution table", {"DROP TABLE Substitution"}, false},
+        {"no substitution table", {}, false},
     };
-    Workgroup wg;
-    wg.Tables("1,Shop_Info,Schema,,,Export,\n");
-    wg.Columns("Shop_Info", "0,Shop_DSN,VARCHAR(64),PRIMARY KEY\n1,DB_State,VARCHAR(20),\n");
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
-        kvtest::RunSql(OdbcConfig::ConnectionString(dsn_), "DROP TABLE Shop_Info");
-        kvtest::RunSql(OdbcConfig::ConnectionString(dsn_), "DROP TABLE Substitution");
+        OdbcConfig config;
+        const std::string dsn = config.AddSource(backend(), "Vendry_Info");
+        ASSERT_FALSE(dsn.empty());
         for (const std::string& sql : row.setup) {
-            kvtest::RunSql(OdbcConfig::ConnectionString(dsn_), sql);
+            ASSERT_TRUE(kvtest::RunSql(OdbcConfig::ConnectionString(dsn), sql).ok) << sql;
         }
-        int result = 0;
-        std::string page = Build(wg, true, result);
-        bool created = TableExists(dsn_, "Shop_Info");
+        Workgroup wg;
+        wg.Tables("1,Shop_Info,Schema,,,Export,\n");
+        wg.Columns("Shop_Info", "0,Shop_DSN,VARCHAR(64),PRIMARY KEY\n1,DB_State,VARCHAR(20),\n");
+
+        CgiResult result = wg.Run(config, "create_schema", "Vendry_Info");
+        const bool created = TableExists(dsn, "Shop_Info");
         if (row.refused) {
-            EXPECT_EQ(result, -1);
-            EXPECT_TRUE(dbadmin::ErrorFlag);
-            EXPECT_NE(page.find("Tendrel Marketkeeper"), std::string::npos) << page;
-            EXPECT_NE(page.find("Tendrel Vendry has already been previously created."),
+            EXPECT_EQ(result.exitStatus, kExitFailure) << result.output;
+            EXPECT_NE(result.output.find("Tendrel Marketkeeper"), std::string::npos)
+                << result.output;
+            EXPECT_NE(result.output.find("Tendrel Vendry has already been previously created."),
                       std::string::npos)
-                << page;
+                << result.output;
             EXPECT_FALSE(created);
         } else {
-            EXPECT_EQ(result, 1) << page;
-            EXPECT_FALSE(dbadmin::ErrorFlag) << page;
-            EXPECT_EQ(page, "");
-            EXPECT_TRUE(created);
+            EXPECT_EQ(result.exitStatus, 1) << result.output;
+            EXPECT_EQ(result.output.find("Tendrel Vendry"), std::string::npos) << result.output;
+            EXPECT_TRUE(created) << result.output;
         }
     }
 }

@@ -30,6 +30,9 @@ constexpr const char kStoreRegistryTitle[] = "Tendrel Marketkeeper";
 constexpr const char kStoreRegistryExistsText[] =
     "Tendrel Vendry has already been previously created.";
 constexpr const char kSubstitutionQuery[] = "SELECT * FROM Substitution";
+// The driver manager finds a data source by name only after the DSN
+// keyword; a request for the store registry names it bare.
+constexpr const char kDsnKeyword[] = "DSN=";
 constexpr const char kMissingFileTitle[] = "Unable To Locate File";
 constexpr const char kMissingFileText[] =
     "Unable to locate or detected a problem with the database definition file:<p>";
@@ -69,9 +72,10 @@ bool RefuseLongPath(const std::string& path) {
 // environment.
 class SchemaRun {
   public:
-    SchemaRun(OdbcEnvironment& environment, bool create, bool populate, bool overwrite,
-              bool initData)
-        : dataSource_(Settings.datasource, Settings.db_user_id, Settings.db_pwd, environment, true),
+    SchemaRun(OdbcEnvironment& environment, bool isVendry, bool create, bool populate,
+              bool overwrite, bool initData)
+        : dataSource_(isVendry ? kDsnKeyword + Settings.datasource : Settings.datasource,
+                      Settings.db_user_id, Settings.db_pwd, environment, true),
           create_(create), populate_(populate), overwrite_(overwrite), initData_(initData) {}
 
     int Run(bool isVendry);
@@ -219,7 +223,7 @@ int BuildTables(bool isVendry, bool create, bool populate, bool upgrade, bool ov
     // The upgrade run only checks the definition files: with neither create
     // nor populate no statement is sent.
     (void)upgrade;
-    SchemaRun run(environment, create, populate, overwrite, initData);
+    SchemaRun run(environment, isVendry, create, populate, overwrite, initData);
     return run.Run(isVendry);
 }
 
