@@ -175,6 +175,18 @@ TEST_F(UnreachableSourceTest, TextReachesTheDriverManagerUnchanged) {
     }
 }
 
+TEST_F(UnreachableSourceTest, OverlongTextIsNotCutToItsLowBits) {
+    // 65536 + 17 bytes: cut to a 16-bit length it would be the first 17,
+    // "DSN=kvtest_prefix", which connects.
+    odbc_.AddSqliteSource("kvtest_prefix");
+    std::string text = "DSN=kvtest_prefix;DSN=kvtest_none";
+    text += std::string(65536 + 17 - text.size(), 'x');
+    DataSource source(text, "", "", environment_, true);
+    SQLHDBC handle = SQL_NULL_HDBC;
+    EXPECT_EQ(source.GetConnection(&handle), -1);
+    EXPECT_NE(source.GetError().find("HDB0001"), std::string::npos);
+}
+
 TEST_F(UnreachableSourceTest, EachGetConnectionMakesANewAttempt) {
     // The SQLite driver cannot open a database in a folder that is missing.
     const std::string folder = odbc_.Dir() + "/later";

@@ -3,6 +3,7 @@
 // DBMS kind and the fetch policy.
 #include "db/connection.h"
 
+#include <climits>
 #include <utility>
 
 #include "db/error_report.h"
@@ -72,10 +73,14 @@ Connection::Connection(SQLHENV environment, std::string dsn, std::string userId,
     // the user id and password are not added.
     SQLCHAR completed[kCompletedStringSize] = {};
     SQLSMALLINT completedLength = 0;
+    // A text too long for a 16-bit length goes as a terminated string, so
+    // that no length wraps around and cuts it.
+    const SQLSMALLINT length = dsn_.size() <= static_cast<size_t>(SHRT_MAX)
+                                   ? static_cast<SQLSMALLINT>(dsn_.size())
+                                   : static_cast<SQLSMALLINT>(SQL_NTS);
     rc = SQLDriverConnect(handle_, nullptr,
-                          reinterpret_cast<SQLCHAR*>(const_cast<char*>(dsn_.data())),
-                          static_cast<SQLSMALLINT>(dsn_.size()), completed, kCompletedStringSize,
-                          &completedLength, SQL_DRIVER_NOPROMPT);
+                          reinterpret_cast<SQLCHAR*>(const_cast<char*>(dsn_.c_str())), length,
+                          completed, kCompletedStringSize, &completedLength, SQL_DRIVER_NOPROMPT);
     if (!Succeeded(rc)) {
         error_ = BuildErrorReport(kDriverConnectOperation, kDriverConnectLocation, rc, environment_,
                                   handle_, SQL_NULL_HSTMT);
