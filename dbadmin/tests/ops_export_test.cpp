@@ -223,6 +223,29 @@ TEST_P(ExportTest, ImportOfTheExportGivesTheSameRows) {
     }
 }
 
+// On a connection whose DBMS is SQL Server a lone blank reads as an empty
+// value, so it is written as an empty field, or 0 in a numeric column.
+TEST_P(ExportTest, SqlServerReadsALoneBlankAsEmpty) {
+    if (backend() != Backend::Sqlite)
+        GTEST_SKIP() << "the test driver wraps SQLite";
+    TestDriverOptions options;
+    options.dbmsName = "Microsoft SQL Server";
+    options.dbmsStates = true;
+    const std::string server = config_.AddTestDriverSource("kvtest_ops_mssql", options);
+    const std::string connection = OdbcConfig::ConnectionString(server);
+    for (const char* sql :
+         {"CREATE TABLE Item (ID INT, Code VARCHAR(5), Name VARCHAR(5))",
+          "INSERT INTO Item VALUES (1, ' ', ' ')", "CREATE TABLE Empty (ID INT)"}) {
+        ASSERT_TRUE(RunSql(connection, sql).ok) << sql;
+    }
+    WriteWg("Schema/sqlserver/Item.csv", "0,ID,INT,\n1,Code,INT,\n2,Name,VARCHAR(5),\n");
+    WriteWg("tables.csv", "1,Empty,Schema,,,Export,\n2,Item,Schema,,,Export,\n");
+    const CgiResult result = RunOp("export", {{"datasource", DataSourceText(server)}});
+    EXPECT_EQ(result.exitStatus, 1) << result.output;
+    EXPECT_EQ(ReadFile(WgFile("Export/Item.csv")), "1,0,\r\n");
+    EXPECT_FALSE(FileExists(WgFile("Export/Empty.csv")));
+}
+
 KV_INSTANTIATE_BACKENDS(ExportTest);
 
 } // namespace

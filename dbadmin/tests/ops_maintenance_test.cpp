@@ -110,6 +110,24 @@ TEST_P(MaintenanceTest, UpgradeGoesOnAfterFailuresAndFails) {
     EXPECT_EQ(ShopState(DataSourceText(dsn_)), "Populating");
 }
 
+TEST_P(MaintenanceTest, UpgradeScriptReadOnlyInPartFails) {
+    AddStoreRow("Populating");
+    WriteWg("tables.csv", "1,Item,,,,Export,Upgrade\\Item.sql\n");
+    // The second statement is longer than a field may be: the reader stops
+    // there, and the statements after it are never run.
+    WriteWg("Upgrade/Item.sql", "INSERT INTO Item (ID) VALUES (1)\n"
+                                "INSERT INTO Item (ID) VALUES (2)" +
+                                    std::string(70000, ' ') +
+                                    "x\n"
+                                    "INSERT INTO Item (ID) VALUES (3)\n");
+    const CgiResult result = RunOp("upgrade");
+    EXPECT_EQ(result.exitStatus, 255);
+    EXPECT_EQ(CountOf(result.output, kDatabaseError), 1u);
+    EXPECT_TRUE(Contains(result.output, "could not be read to its end"));
+    EXPECT_TRUE(Contains(result.output, kUpgradeFailed));
+    EXPECT_EQ(Column("SELECT ID FROM Item"), std::vector<std::string>{"1"});
+}
+
 TEST_P(MaintenanceTest, DropTablesPassesOverMissingTablesOnMariaDbOnly) {
     Sql("CREATE TABLE Second (ID INT)");
     Sql("INSERT INTO Item VALUES (1, 'a')");
