@@ -357,6 +357,19 @@ TEST_F(RegistryTest, ReadOnlyStoreDeniesWritesAndAllowsReads) {
     }
 }
 
+TEST_F(RegistryTest, StoreFirstSeenReadOnlyTakesWritesOnceWritable) {
+    ASSERT_EQ(SetMachineString("SOFTWARE", "v", "1"), ERROR_SUCCESS);
+    // The same store under another spelling: a connection of its own.
+    std::string spelling = store() + "/.";
+    setenv("KVWIN_MACHINE", spelling.c_str(), 1);
+    ASSERT_EQ(chmod(registryFile().c_str(), 0444), 0);
+    EXPECT_EQ(ReadMachineValue("SOFTWARE", "v").err, ERROR_SUCCESS);
+    EXPECT_EQ(SetMachineString("SOFTWARE", "v", "2"), ERROR_ACCESS_DENIED);
+    ASSERT_EQ(chmod(registryFile().c_str(), 0644), 0);
+    EXPECT_EQ(SetMachineString("SOFTWARE", "v", "3"), ERROR_SUCCESS);
+    EXPECT_EQ(ReadMachineValue("SOFTWARE", "v").data, std::string("3", 2));
+}
+
 TEST_F(RegistryTest, MissingStoreUnderReadOnlyFolderCannotBeCreated) {
     ASSERT_EQ(chmod(root().c_str(), 0555), 0);
     EXPECT_EQ(SetMachineString("SOFTWARE", "v", "x"), ERROR_ACCESS_DENIED);

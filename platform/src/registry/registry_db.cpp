@@ -85,7 +85,7 @@ struct RegistryDbCache {
     }
 };
 
-RegistryDb::RegistryDb(std::string dir, std::string file, sqlite3* db)
+RegistryDb::RegistryDb(Passkey, std::string dir, std::string file, sqlite3* db)
     : dir_(std::move(dir)), file_(std::move(file)), db_(db), pid_(getpid()) {}
 
 RegistryDb::~RegistryDb() {
@@ -110,7 +110,10 @@ DWORD RegistryDb::Open(const std::string& dir, bool forWrite, std::shared_ptr<Re
     auto it = cache.byFile.find(file);
     if (it != cache.byFile.end()) {
         const RegistryDb& cached = *it->second;
-        if (exists && cached.pid_ == getpid() && cached.dev_ == dev && cached.ino_ == ino) {
+        // A connection opened while the store was read-only cannot write.
+        bool usable = !(forWrite && cached.readOnly_);
+        if (exists && usable && cached.pid_ == getpid() && cached.dev_ == dev &&
+            cached.ino_ == ino) {
             *out = it->second;
             return ERROR_SUCCESS;
         }
@@ -123,7 +126,8 @@ DWORD RegistryDb::Open(const std::string& dir, bool forWrite, std::shared_ptr<Re
     int flags = writable ? (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) : SQLITE_OPEN_READONLY;
     sqlite3* raw = nullptr;
     int rc = sqlite3_open_v2(file.c_str(), &raw, flags | SQLITE_OPEN_FULLMUTEX, nullptr);
-    std::shared_ptr<RegistryDb> db(new RegistryDb(dir, file, raw));
+    auto db = std::make_shared<RegistryDb>(Passkey{}, dir, file, raw);
+    db->readOnly_ = !writable;
     if (rc != SQLITE_OK)
         return forWrite ? ERROR_CANTWRITE : ERROR_CANTREAD;
     sqlite3_busy_timeout(raw, kBusyTimeoutMs);

@@ -87,7 +87,14 @@ class RegistryDb {
     std::pair<int64_t, int64_t> Generation();
 
   private:
-    RegistryDb(std::string dir, std::string file, sqlite3* db);
+    struct Passkey {
+        explicit Passkey() = default;
+    };
+
+  public:
+    RegistryDb(Passkey, std::string dir, std::string file, sqlite3* db);
+
+  private:
     DWORD Exec(const char* sql, bool write);
     DWORD InitSchema(bool writable);
     DWORD StepError(int rc, bool write) const;
@@ -97,6 +104,7 @@ class RegistryDb {
     sqlite3* db_ = nullptr;
     int depth_ = 0;
     bool outerWrite_ = false;
+    bool readOnly_ = false; // opened while the store could not be written
     dev_t dev_ = 0;
     ino_t ino_ = 0;
     pid_t pid_ = 0;
