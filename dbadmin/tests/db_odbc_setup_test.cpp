@@ -193,7 +193,31 @@ TEST(TestDriverTest, GivesTheStatesOfOtherDbmsDrivers) {
     }
 }
 
-TEST(TestDriverTest, GivesInvalidCursorStateForReadsPastTheLastRow) {
+TEST(TestDriverTest, GivesOdbc3StatesToOdbc3Callers) {
+    OdbcConfig config;
+    TestDriverOptions options;
+    options.dbmsStates = true;
+    std::string connection =
+        OdbcConfig::ConnectionString(config.AddTestDriverSource("kv_v3", options));
+    ASSERT_TRUE(RunSql(connection, "CREATE TABLE t (id INTEGER PRIMARY KEY)").ok);
+    ASSERT_TRUE(RunSql(connection, "INSERT INTO t VALUES (1)").ok);
+    struct Row {
+        const char* sql;
+        const char* state;
+    } rows[] = {{"CREATE TABLE t (id INTEGER)", "42S01"},
+                {"SELECT * FROM missing_table", "42S02"},
+                {"INSERT INTO t VALUES (1)", "23000"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.sql);
+        auto result = RunSql(connection, row.sql);
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.sqlState, row.state);
+        EXPECT_FALSE(result.error.empty());
+    }
+}
+
+// The driver manager itself refuses a read after the last row, with 24000.
+TEST(TestDriverTest, ReadsPastTheLastRowAreAnInvalidCursorState) {
     OdbcConfig config;
     TestDriverOptions options;
     options.dbmsStates = true;

@@ -13,15 +13,18 @@
 //                           where SQLite gives its general "S1000"/"HY000":
 //                           a table that exists "S0001" (ODBC 3: "42S01"), a
 //                           missing table "S0002" ("42S02"), a duplicate key
-//                           "23000", an invalid cursor state "24000"
+//                           "23000", an invalid cursor state "24000" (a
+//                           read after the last row gets "24000" from the
+//                           driver manager itself)
 //   KvGetDataLog=FILE       append the column number of every SQLGetData call
 //                           to FILE, one number a line
 //   KvApiConformance=N      SQL_ODBC_API_CONFORMANCE to report (16-bit)
 //   KvDisplaySizes=a,b,...  SQL_COLUMN_DISPLAY_SIZE to report for columns 1,
 //                           2, ...; an empty item keeps the driver's value
 //
-// SQLGetFunctions is left out, so the driver manager answers it from the entry
-// points exported here. The SQLite driver's own handles are handed out unchanged; the
+// Every entry point of the SQLite driver is exported, so its SQLGetFunctions
+// answer holds for this driver too. The SQLite driver's own handles are handed
+// out unchanged; the
 // per-connection settings are kept by connection handle, and statements are mapped to their
 // connection.
 #include <dlfcn.h>
@@ -392,6 +395,10 @@ SQLRETURN SQL_API SQLGetInfo(SQLHDBC dbc, SQLUSMALLINT type, SQLPOINTER value,
     return rc;
 }
 
+SQLRETURN SQL_API SQLGetFunctions(SQLHDBC dbc, SQLUSMALLINT function, SQLUSMALLINT* supported) {
+    FORWARD(SQLGetFunctions, dbc, function, supported);
+}
+
 SQLRETURN SQL_API SQLNativeSql(SQLHDBC dbc, SQLCHAR* in, SQLINTEGER inLength, SQLCHAR* out,
                                SQLINTEGER outMax, SQLINTEGER* outLength) {
     FORWARD(SQLNativeSql, dbc, in, inLength, out, outMax, outLength);
@@ -694,6 +701,73 @@ SQLRETURN SQL_API SQLForeignKeys(SQLHSTMT stmt, SQLCHAR* pkCatalog, SQLSMALLINT 
     FORWARD(SQLForeignKeys, stmt, pkCatalog, pkCatalogLength, pkSchema, pkSchemaLength, pkTable,
             pkTableLength, fkCatalog, fkCatalogLength, fkSchema, fkSchemaLength, fkTable,
             fkTableLength);
+}
+
+SQLRETURN SQL_API SQLProcedures(SQLHSTMT stmt, SQLCHAR* catalog, SQLSMALLINT catalogLength,
+                                SQLCHAR* schema, SQLSMALLINT schemaLength, SQLCHAR* procedure,
+                                SQLSMALLINT procedureLength) {
+    FORWARD(SQLProcedures, stmt, catalog, catalogLength, schema, schemaLength, procedure,
+            procedureLength);
+}
+
+SQLRETURN SQL_API SQLProcedureColumns(SQLHSTMT stmt, SQLCHAR* catalog, SQLSMALLINT catalogLength,
+                                      SQLCHAR* schema, SQLSMALLINT schemaLength, SQLCHAR* procedure,
+                                      SQLSMALLINT procedureLength, SQLCHAR* column,
+                                      SQLSMALLINT columnLength) {
+    FORWARD(SQLProcedureColumns, stmt, catalog, catalogLength, schema, schemaLength, procedure,
+            procedureLength, column, columnLength);
+}
+
+SQLRETURN SQL_API SQLColumnPrivileges(SQLHSTMT stmt, SQLCHAR* catalog, SQLSMALLINT catalogLength,
+                                      SQLCHAR* schema, SQLSMALLINT schemaLength, SQLCHAR* table,
+                                      SQLSMALLINT tableLength, SQLCHAR* column,
+                                      SQLSMALLINT columnLength) {
+    FORWARD(SQLColumnPrivileges, stmt, catalog, catalogLength, schema, schemaLength, table,
+            tableLength, column, columnLength);
+}
+
+SQLRETURN SQL_API SQLTablePrivileges(SQLHSTMT stmt, SQLCHAR* catalog, SQLSMALLINT catalogLength,
+                                     SQLCHAR* schema, SQLSMALLINT schemaLength, SQLCHAR* table,
+                                     SQLSMALLINT tableLength) {
+    FORWARD(SQLTablePrivileges, stmt, catalog, catalogLength, schema, schemaLength, table,
+            tableLength);
+}
+
+// Older and rarer statement calls.
+
+SQLRETURN SQL_API SQLBindParam(SQLHSTMT stmt, SQLUSMALLINT parameter, SQLSMALLINT valueType,
+                               SQLSMALLINT parameterType, SQLULEN size, SQLSMALLINT scale,
+                               SQLPOINTER value, SQLLEN* length) {
+    FORWARD(SQLBindParam, stmt, parameter, valueType, parameterType, size, scale, value, length);
+}
+
+SQLRETURN SQL_API SQLSetParam(SQLHSTMT stmt, SQLUSMALLINT parameter, SQLSMALLINT valueType,
+                              SQLSMALLINT parameterType, SQLULEN size, SQLSMALLINT scale,
+                              SQLPOINTER value, SQLLEN* length) {
+    FORWARD(SQLSetParam, stmt, parameter, valueType, parameterType, size, scale, value, length);
+}
+
+SQLRETURN SQL_API SQLParamOptions(SQLHSTMT stmt, SQLULEN rows, SQLULEN* row) {
+    FORWARD(SQLParamOptions, stmt, rows, row);
+}
+
+SQLRETURN SQL_API SQLSetScrollOptions(SQLHSTMT stmt, SQLUSMALLINT concurrency, SQLLEN keyset,
+                                      SQLUSMALLINT rowset) {
+    FORWARD(SQLSetScrollOptions, stmt, concurrency, keyset, rowset);
+}
+
+SQLRETURN SQL_API SQLSetPos(SQLHSTMT stmt, SQLSETPOSIROW row, SQLUSMALLINT option,
+                            SQLUSMALLINT lock) {
+    FORWARD(SQLSetPos, stmt, row, option, lock);
+}
+
+SQLRETURN SQL_API SQLBulkOperations(SQLHSTMT stmt, SQLSMALLINT operation) {
+    FORWARD(SQLBulkOperations, stmt, operation);
+}
+
+SQLRETURN SQL_API SQLDescribeParam(SQLHSTMT stmt, SQLUSMALLINT parameter, SQLSMALLINT* type,
+                                   SQLULEN* size, SQLSMALLINT* scale, SQLSMALLINT* nullable) {
+    FORWARD(SQLDescribeParam, stmt, parameter, type, size, scale, nullable);
 }
 
 // Descriptors.

@@ -18,7 +18,9 @@
 //   KvStates=1              the SQLSTATEs that driver gives where SQLite says
 //                           "S1000": "S0001" table exists, "S0002" table
 //                           missing, "23000" duplicate key, "24000" invalid
-//                           cursor state (42S01/42S02 to ODBC 3 callers)
+//                           cursor state (42S01/42S02 to ODBC 3 callers);
+//                           a read after the last row is refused with
+//                           "24000" by the driver manager itself
 //   KvGetDataLog=FILE       appends the column number of every SQLGetData
 //                           call to FILE, one number a line
 //   KvApiConformance=N      SQL_ODBC_API_CONFORMANCE to report
