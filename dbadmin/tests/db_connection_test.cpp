@@ -134,6 +134,17 @@ TEST_F(ConnectionTest, MariaDbIsAnotherKind) {
     EXPECT_NE(std::string(connection.DatabaseName()), "");
 }
 
+TEST_F(ConnectionTest, FailedHandleAllocationIsReportedAsSQLConnect) {
+    // Without an environment the driver manager allocates no connection.
+    Connection connection(SQL_NULL_HENV, "DSN=kvtest_never_added", "", "");
+    const std::string report = connection.GetError();
+    EXPECT_NE(report.find("\nOperation:            SQLConnect()\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("\nLocation:             HDB0000\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("\nSQL Error Code:       -2\n"), std::string::npos) << report;
+    EXPECT_EQ(connection.Handle(), nullptr);
+    EXPECT_EQ(connection.GetDbmsType(), DbmsOther);
+}
+
 TEST_F(ConnectionTest, FailedConnectionKeepsTheDefaultPolicy) {
     Connection connection(environment_.Handle(), "DSN=kvtest_never_added", "", "");
     EXPECT_NE(connection.GetError().find("HDB0001"), std::string::npos);
