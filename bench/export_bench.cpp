@@ -3,7 +3,10 @@
 // date column) to its CSV file; the baseline is `sqlite3 -csv` writing the
 // same table in the same run. Prints the best of a few runs of each, their
 // ratio, and dbadmin's peak memory for a small and a large table, which must
-// stay the same whatever the number of rows.
+// stay the same whatever the number of rows. (The SQLite ODBC driver keeps
+// a query's whole result in memory under the dynamic cursor that dbadmin's
+// statements ask for, about 190 bytes a row here; dbadmin's own memory does
+// not grow.)
 //
 // usage: kv_bench_export --dbadmin PATH [--rows N] [--small N] [--runs N]
 #include <sys/resource.h>
