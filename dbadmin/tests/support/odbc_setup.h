@@ -43,6 +43,7 @@
 #pragma once
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -57,6 +58,10 @@ enum class Backend { Sqlite, MariaDb };
 
 // "Sqlite" or "MariaDb"; also the gtest parameter name.
 const char* BackendName(Backend backend);
+// How gtest prints a Backend parameter.
+inline void PrintTo(Backend backend, std::ostream* out) {
+    *out << BackendName(backend);
+}
 
 // Whether this build runs MariaDB cases (CMake option KV_MARIADB_TESTS).
 bool MariaDbTestsEnabled();
