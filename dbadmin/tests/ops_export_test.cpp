@@ -6,6 +6,7 @@
 // back by the import into a fresh database.
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -163,12 +164,16 @@ TEST_P(ExportTest, StopsWhereTheRunCannotGoOn) {
          {},
          "Insufficient privileges for creating &quot;Export&quot; folder. <BR>Unable to export "
          "data."},
+        {"disk full", "1,Item,Schema,,,Full,\n", {}, "Unable to write the export file:<p>"},
         {"export path too long",
          "1,Item,Schema,,," + std::string(1100, 'x') + ",\n",
          {},
          "The path of an export file is longer than 1023 characters"},
     };
     WriteWg("Blocked", "a file, not a folder");
+    // Every write to this export file fails.
+    std::filesystem::create_directories(WgFile("Full"));
+    std::filesystem::create_symlink("/dev/full", WgFile("Full/Item.csv"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::remove(WgFile("tables.csv").c_str());
@@ -179,6 +184,8 @@ TEST_P(ExportTest, StopsWhereTheRunCannotGoOn) {
         EXPECT_TRUE(Contains(result.output, c.text)) << result.output;
         EXPECT_FALSE(Contains(result.output, "Exported the Korvane tables successfully"));
     }
+    // The cut-off file is not left behind.
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(WgFile("Full/Item.csv"))));
 }
 
 TEST_P(ExportTest, ImportOfTheExportGivesTheSameRows) {

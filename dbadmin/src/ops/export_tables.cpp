@@ -190,6 +190,8 @@ int ExportRun::WriteRows(ExportFile& file, const std::string& path, const std::s
     } while (rows.NextRow());
 
     if (!file.Close()) {
+        // A cut-off file must not pass for a complete export.
+        DeleteFileA(path.c_str());
         WriteMessagePage(kAdministratorTitle, kWriteFailedText + HtmlEscape(path));
         return Stop();
     }
