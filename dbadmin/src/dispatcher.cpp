@@ -9,6 +9,7 @@
 
 #include "log/import_log.h"
 #include "ops/operations.h"
+#include "ops/store_registry.h"
 #include "pages/pages.h"
 #include "request/cgi_request.h"
 #include "request/request_settings.h"
@@ -22,7 +23,6 @@ constexpr int kFailure = -1;
 
 constexpr const char* kStartedEntry = "Importer started\n";
 constexpr const char* kDoneEntry = "Importer done\n";
-constexpr std::string_view kVendryDataSource = "Vendry_Info";
 constexpr std::string_view kOverwriteYes = "Yes";
 constexpr std::string_view kUtf8Charset = "UTF-8";
 
@@ -260,7 +260,7 @@ int RunRequest() {
     ReadFormFields();
     InitImportLog();
     LogMessage(kStartedEntry);
-    IsVendryRequest = Settings.datasource == kVendryDataSource;
+    IsVendryRequest = Settings.datasource == kStoreRegistryName;
     request.WritePageHeader(kHeaderTitle, kHeaderColour);
     return Run(request).Dispatch();
 }

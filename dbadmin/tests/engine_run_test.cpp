@@ -385,6 +385,18 @@ TEST_P(EngineRun, UnusableFilesAreRefusedWithAPage) {
     EXPECT_NE(result.output.find(Escaped(wg_.DataPath("Empty")) + " line 0"), std::string::npos)
         << result.output;
 
+    // A field longer than the reader takes: the rows before it are not kept.
+    Workgroup longField;
+    longField.Tables("1,Notes,Schema,,Data,Export,\n");
+    longField.Columns("Notes", "0,ID,INT,PRIMARY KEY\n1,Note,TEXT,\n");
+    longField.Data("Notes", "1,short\n2," + std::string(67584, 'x') + "\n3,after\n");
+    result = longField.Run(config_, "import", OdbcConfig::ConnectionString(dsn_));
+    EXPECT_EQ(result.exitStatus, kExitFailure) << result.output.substr(0, 2000);
+    EXPECT_NE(result.output.find("could not be read to its end"), std::string::npos)
+        << result.output.substr(0, 2000);
+    SqlResult kept = kvtest::RunSql(OdbcConfig::ConnectionString(dsn_), "SELECT * FROM Notes");
+    EXPECT_TRUE(!kept.ok || kept.rows.empty()) << kept.rows.size() << " rows kept";
+
     // A path longer than the reader can hold.
     Workgroup deep;
     const std::string folder(520, 'f');

@@ -17,6 +17,7 @@
 #include "ops/schema_passes.h"
 #include "ops/schema_paths.h"
 #include "ops/schema_texts.h"
+#include "ops/store_registry.h"
 #include "pages/pages.h"
 #include "request/request_settings.h"
 #include "run_state.h"
@@ -30,9 +31,6 @@ constexpr const char kStoreRegistryTitle[] = "Tendrel Marketkeeper";
 constexpr const char kStoreRegistryExistsText[] =
     "Tendrel Vendry has already been previously created.";
 constexpr const char kSubstitutionQuery[] = "SELECT * FROM Substitution";
-// The driver manager finds a data source by name only after the DSN
-// keyword; a request for the store registry names it bare.
-constexpr const char kDsnKeyword[] = "DSN=";
 constexpr const char kMissingFileTitle[] = "Unable To Locate File";
 constexpr const char kMissingFileText[] =
     "Unable to locate or detected a problem with the database definition file:<p>";
@@ -74,7 +72,7 @@ class SchemaRun {
   public:
     SchemaRun(OdbcEnvironment& environment, bool isVendry, bool create, bool populate,
               bool overwrite, bool initData)
-        : dataSource_(isVendry ? kDsnKeyword + Settings.datasource : Settings.datasource,
+        : dataSource_(isVendry ? std::string(kStoreRegistryConnection) : Settings.datasource,
                       Settings.db_user_id, Settings.db_pwd, environment, true),
           create_(create), populate_(populate), overwrite_(overwrite), initData_(initData) {}
 

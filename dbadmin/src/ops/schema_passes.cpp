@@ -14,6 +14,9 @@ constexpr const char kInvalidCsvTitle[] = "Invalid CSV File Syntax";
 constexpr const char kNoColumnsText[] =
     "The data file holds values, but the column definition file of its table lists no "
     "column.";
+constexpr const char kUnreadableFileText[] =
+    "The data file could not be read to its end: a field is longer than 67,583 characters, "
+    "or the file cannot be read.";
 constexpr const char kDuplicateKeyState[] = "23000";
 constexpr const char kExistenceTolerated[] = "00000";
 constexpr const char kKeyConditionStart[] = " WHERE (";
@@ -104,9 +107,10 @@ class RowAssembler {
     size_t column_ = 0;
 };
 
-// A value that no column can take: the table's column file lists none.
-int RefuseValueWithoutColumn(const CsvReader& reader) {
-    std::string text = kNoColumnsText;
+// Writes the page of a data file that cannot be loaded, naming the file and
+// line, and flags the failure so that the table is rolled back.
+int RefuseDataFile(const char* reason, const CsvReader& reader) {
+    std::string text = reason;
     text += "<p>" + HtmlEscape(reader.Path()) + " line " + std::to_string(reader.LineCount());
     WriteMessagePage(kInvalidCsvTitle, text);
     ErrorFlag = true;
@@ -125,11 +129,15 @@ int RunDataPass(DataPass pass, const TableWork& work, CsvReader& reader) {
             continue;
         }
         if (status != TokenField) {
-            // End of file: an unfinished last row is dropped.
+            // End of file: an unfinished last row is dropped. A reader that
+            // stopped before the end (an over-long field, a read error) has
+            // not delivered the whole file, so nothing of it may count.
+            if (reader.StoppedEarly())
+                return RefuseDataFile(kUnreadableFileText, reader);
             return 0;
         }
         if (work.columns.empty()) {
-            return RefuseValueWithoutColumn(reader);
+            return RefuseDataFile(kNoColumnsText, reader);
         }
         if (row.RowFull()) {
             row.FinishRow();

@@ -10,6 +10,7 @@
 #include "db/statement.h"
 #include "ops/operations.h"
 #include "ops/sql_string_literal.h"
+#include "ops/store_registry.h"
 #include "pages/pages.h"
 #include "request/request_settings.h"
 #include "run_state.h"
@@ -17,9 +18,6 @@
 namespace dbadmin {
 namespace {
 
-// The connection string of the registry data source "Vendry_Info": the
-// driver manager needs the DSN keyword to find a data source by name.
-constexpr char kRegistrySource[] = "DSN=Vendry_Info";
 constexpr char kStateColumn[] = "DB_State";
 constexpr char kSelectShop[] = "SELECT * FROM Shop_Info WHERE Shop_DSN=";
 constexpr char kUpdateShopStart[] = "UPDATE Shop_Info SET DB_State=";
@@ -64,7 +62,7 @@ bool CheckShopState(const std::string& state, bool& unusable) {
         unusable = true;
         return false;
     }
-    DataSource registry(kRegistrySource, "", "", environment, true);
+    DataSource registry(kStoreRegistryConnection, "", "", environment, true);
     const std::string query = kSelectShop + SqlStringLiteral(Settings.datasource);
     const std::string sessionError = PrepareLiteralSession(registry, query);
     if (!sessionError.empty()) {
@@ -95,7 +93,7 @@ int UpdateShopState() {
         WritePageText(environment.GetError());
         return -1;
     }
-    DataSource registry(kRegistrySource, "", "", environment, true);
+    DataSource registry(kStoreRegistryConnection, "", "", environment, true);
     SQLHDBC connection = SQL_NULL_HDBC;
     if (registry.GetConnection(&connection) != 0)
         return -1;
