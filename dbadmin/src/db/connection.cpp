@@ -4,6 +4,8 @@
 #include "db/connection.h"
 
 #include <climits>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "db/error_report.h"
@@ -15,6 +17,16 @@ constexpr const char* kConnectOperation = "SQLConnect()";
 constexpr const char* kDriverConnectOperation = "SQLDriverConnect()";
 constexpr const char* kAllocConnectLocation = "HDB0000";
 constexpr const char* kDriverConnectLocation = "HDB0001";
+
+constexpr const char* kSessionOperation = "SQLExecDirect()";
+
+// MySQL and MariaDB read a backslash in a string literal as an escape by
+// default, so a value ending in a backslash would end its literal early
+// despite its doubled apostrophes. Their sessions are switched to literal
+// backslashes, as every other DBMS reads them, before any statement runs.
+constexpr const char kLiteralBackslashes[] =
+    "SET SESSION sql_mode = TRIM(BOTH ',' FROM CONCAT(@@SESSION.sql_mode, "
+    "',NO_BACKSLASH_ESCAPES'))";
 
 constexpr SQLSMALLINT kCompletedStringSize = 2048;
 // The driver texts are read with one byte to spare in their fields.
@@ -41,6 +53,15 @@ struct FetchPolicy {
     bool lazyColumns;
     bool inOrderGetData;
 };
+
+bool ContainsIgnoringCase(std::string_view text, std::string_view word) {
+    std::string lower(text);
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return lower.find(word) != std::string::npos;
+}
 
 FetchPolicy PolicyOf(DbmsType type) {
     switch (type) {
@@ -87,6 +108,27 @@ Connection::Connection(SQLHENV environment, std::string dsn, std::string userId,
         return;
     }
     ReadDriverInfo();
+    UseLiteralBackslashes();
+}
+
+// Sets the session's literal-backslash mode where the DBMS needs it. A
+// session that cannot be switched is not used: the connection counts as
+// failed, so that no statement runs with backslash escapes active.
+bool Connection::UseLiteralBackslashes() {
+    if (!ContainsIgnoringCase(dbmsName_, "mysql") && !ContainsIgnoringCase(dbmsName_, "mariadb"))
+        return true;
+    SQLHSTMT statement = SQL_NULL_HSTMT;
+    SQLRETURN rc = SQLAllocStmt(handle_, &statement);
+    if (Succeeded(rc)) {
+        rc = SQLExecDirect(
+            statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(kLiteralBackslashes)), SQL_NTS);
+    }
+    if (!Succeeded(rc))
+        error_ = BuildErrorReport(kSessionOperation, kDriverConnectLocation, rc, environment_,
+                                  handle_, statement);
+    if (statement != SQL_NULL_HSTMT)
+        SQLFreeStmt(statement, SQL_DROP);
+    return error_.empty();
 }
 
 Connection::~Connection() {

@@ -64,12 +64,6 @@ bool CheckShopState(const std::string& state, bool& unusable) {
     }
     DataSource registry(kStoreRegistryConnection, "", "", environment, true);
     const std::string query = kSelectShop + SqlStringLiteral(Settings.datasource);
-    const std::string sessionError = PrepareLiteralSession(registry, query);
-    if (!sessionError.empty()) {
-        WriteErrorLine(sessionError);
-        unusable = true;
-        return false;
-    }
     Statement shop(registry, query.c_str());
     if (!shop.GetError().empty()) {
         WriteErrorLine(shop.GetError());
@@ -102,8 +96,7 @@ int UpdateShopState() {
     const std::string update = kUpdateShopStart + SqlStringLiteral(state) + kUpdateShopWhere +
                                SqlStringLiteral(Settings.datasource);
     // The outcome is not reported: the run's result is settled already.
-    if (PrepareLiteralSession(registry, update).empty())
-        Statement record(registry, update.c_str());
+    Statement record(registry, update.c_str());
     return 0;
 }
 
