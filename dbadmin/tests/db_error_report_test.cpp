@@ -333,8 +333,9 @@ TEST_P(StatementReportTest, FailingStatementInAutoCommitAndInATransaction) {
         SCOPED_TRACE(row.location);
         OdbcEnvironment environment;
         DataSource source(connection_, "", "", environment, true);
-        if (row.transaction)
+        if (row.transaction) {
             ASSERT_EQ(source.BeginTransaction(), 0) << source.GetError();
+        }
         const char* sql = "SELECT * FROM missing_table";
         Statement statement(source, sql);
         ParsedReport parsed = ParseReport(statement.GetError());
@@ -348,8 +349,9 @@ TEST_P(StatementReportTest, FailingStatementInAutoCommitAndInATransaction) {
         EXPECT_EQ(Value(parsed, "Last Query:"), sql);
         EXPECT_EQ(statement.SqlState(), MissingTableState());
         EXPECT_EQ(statement.LastReturnCode(), SQL_ERROR);
-        if (backend() == Backend::MariaDb)
+        if (backend() == Backend::MariaDb) {
             EXPECT_EQ(statement.NativeError(), 1146);
+        }
     }
 }
 

@@ -62,8 +62,9 @@ TEST_P(StatementTest, ReadsRowsByNameIgnoringCase) {
     };
     for (size_t i = 0; i < std::size(expected); ++i) {
         SCOPED_TRACE(i);
-        if (i > 0)
+        if (i > 0) {
             ASSERT_EQ(statement.NextRow(), 1);
+        }
         EXPECT_EQ(ValueOr(statement.GetValue("ID")), expected[i].id);
         EXPECT_EQ(ValueOr(statement.GetValue("DB_State")), expected[i].state);
         EXPECT_EQ(ValueOr(statement.GetValue("Note")), expected[i].note);

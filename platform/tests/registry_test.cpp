@@ -156,8 +156,9 @@ TEST_F(RegistryTest, EveryTypeKeepsItsExactBytes) {
         EXPECT_EQ(type, c.type);
         ASSERT_EQ(size, c.bytes.size());
         EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), size), c.bytes);
-        for (size_t i = size; i < sizeof(buffer); ++i)
+        for (size_t i = size; i < sizeof(buffer); ++i) {
             ASSERT_EQ(buffer[i], kGuard) << "byte " << i << " written past the value";
+        }
     }
     RegCloseKey(key);
 }
@@ -192,10 +193,12 @@ TEST_F(RegistryTest, QueryBufferRules) {
         EXPECT_EQ(RegQueryValueExA(key, row.name, nullptr, &type, buffer, &size), row.result);
         EXPECT_EQ(size, 11u);
         EXPECT_NE(type, kvwin::test::kSentinel);
-        for (size_t i = row.given; i < sizeof(buffer); ++i)
+        for (size_t i = row.given; i < sizeof(buffer); ++i) {
             ASSERT_EQ(buffer[i], kGuard) << "byte " << i << " is past the given size";
-        if (row.result == ERROR_SUCCESS)
+        }
+        if (row.result == ERROR_SUCCESS) {
             EXPECT_EQ(std::memcmp(buffer, value.data(), 11), 0);
+        }
     }
 
     // Size query without a buffer; type only; a buffer without a size.

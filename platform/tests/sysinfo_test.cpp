@@ -41,16 +41,20 @@ class VersionTest : public MachineTest {
         ASSERT_EQ(
             SetMachineString(nt ? kNt : kWin, nt ? "CurrentVersion" : "VersionNumber", c.version),
             ERROR_SUCCESS);
-        if (c.build)
+        if (c.build) {
             ASSERT_EQ(SetMachineString(kNt, "CurrentBuildNumber", c.build), ERROR_SUCCESS);
-        if (c.csd)
+        }
+        if (c.csd) {
             ASSERT_EQ(
                 SetMachineString(nt ? kNt : kWin, nt ? "CSDVersion" : "SubVersionNumber", c.csd),
                 ERROR_SUCCESS);
-        if (c.productType)
+        }
+        if (c.productType) {
             ASSERT_EQ(SetMachineString(kOptions, "ProductType", c.productType), ERROR_SUCCESS);
-        if (c.spMajor)
+        }
+        if (c.spMajor) {
             ASSERT_EQ(SetMachineDword(kOwn, "ServicePackMajor", c.spMajor), ERROR_SUCCESS);
+        }
     }
 };
 
@@ -103,8 +107,9 @@ TEST_F(VersionTest, RecordsAsSeeded) {
         ASSERT_TRUE(GetVersionExA(&basic.info));
         EXPECT_EQ(basic.info.dwMajorVersion, c.expectMajor);
         EXPECT_EQ(basic.info.dwBuildNumber, c.expectBuild);
-        for (unsigned char b : basic.after)
+        for (unsigned char b : basic.after) {
             ASSERT_EQ(b, kGuard);
+        }
     }
 }
 
@@ -171,10 +176,12 @@ TEST_F(MachineTest, ComputerNameBufferRules) {
         EXPECT_EQ(GetComputerNameA(buffer, &size), row.ok);
         EXPECT_EQ(size, row.sizeAfter);
         EXPECT_EQ(GetLastError(), row.ok ? kSentinel : static_cast<DWORD>(ERROR_BUFFER_OVERFLOW));
-        if (row.ok)
+        if (row.ok) {
             EXPECT_STREQ(buffer, "KVSERVER");
-        for (size_t i = row.ok ? 9 : 0; i < sizeof(buffer); ++i)
+        }
+        for (size_t i = row.ok ? 9 : 0; i < sizeof(buffer); ++i) {
             ASSERT_EQ(static_cast<unsigned char>(buffer[i]), kGuard) << i;
+        }
     }
 }
 
