@@ -90,9 +90,11 @@ int ReadFirstField(CsvReader& reader, std::string& text) {
     return -1;
 }
 
-} // namespace
-
-int TableDefList::Load(const std::string& path) {
+// The reading frame both definition files share: a record starts with a
+// numeric field, readRest reads the rest of it up to and with its line end
+// and returns false when the record is malformed.
+template <typename Record, typename ReadRest>
+int LoadRecords(const std::string& path, std::vector<Record>& records, ReadRest readRest) {
     CsvReader reader(path, true);
     if (!reader.IsOpen())
         return 0;
@@ -104,64 +106,62 @@ int TableDefList::Load(const std::string& path) {
         if (start < 0)
             return WriteSyntaxError(reader, path);
 
-        TableDef record;
-        record.id = DecimalValue(first);
+        Record record;
+        if (!readRest(reader, DecimalValue(first), record))
+            return WriteSyntaxError(reader, path);
+        records.push_back(std::move(record));
+    }
+}
+
+// Hands out a copy of the record at cursor and moves on; 0 past the last.
+template <typename Record>
+int NextRecord(const std::vector<Record>& records, size_t& cursor, Record& record) {
+    if (cursor >= records.size())
+        return 0;
+    record = records[cursor++];
+    return 1;
+}
+
+} // namespace
+
+int TableDefList::Load(const std::string& path) {
+    return LoadRecords(path, records_, [](CsvReader& reader, int id, TableDef& record) {
+        record.id = id;
         std::string* fields[] = {&record.tableName,  &record.schemaFolder, &record.initDataFolder,
                                  &record.dataFolder, &record.exportFolder, &record.upgradeScript};
         for (std::string* field : fields) {
             if (!ReadField(reader, *field))
-                return WriteSyntaxError(reader, path);
+                return false;
         }
-        if (!ReadLineEnd(reader))
-            return WriteSyntaxError(reader, path);
-        records_.push_back(std::move(record));
-    }
+        return ReadLineEnd(reader);
+    });
 }
 
 int TableDefList::Next(TableDef& record) {
-    if (cursor_ >= records_.size())
-        return 0;
-    record = records_[cursor_++];
-    return 1;
+    return NextRecord(records_, cursor_, record);
 }
 
 int ColumnDefList::Load(const std::string& path) {
-    CsvReader reader(path, true);
-    if (!reader.IsOpen())
-        return 0;
-    for (;;) {
-        std::string first;
-        int start = ReadFirstField(reader, first);
-        if (start == 0)
-            return 1;
-        if (start < 0)
-            return WriteSyntaxError(reader, path);
-
-        ColumnDef record;
-        record.position = DecimalValue(first);
+    return LoadRecords(path, records_, [](CsvReader& reader, int position, ColumnDef& record) {
+        record.position = position;
         if (!ReadField(reader, record.columnName) || !ReadField(reader, record.sqlType))
-            return WriteSyntaxError(reader, path);
+            return false;
 
         // The constraint is optional: a line end right after the type ends
         // the record with an empty one.
         TokenStatus status;
         std::string constraint = reader.NextToken(status);
-        if (status == TokenLineEnd) {
-            records_.push_back(std::move(record));
-            continue;
-        }
+        if (status == TokenLineEnd)
+            return true;
         if (status != TokenField || !ReadLineEnd(reader))
-            return WriteSyntaxError(reader, path);
+            return false;
         record.constraint = std::move(constraint);
-        records_.push_back(std::move(record));
-    }
+        return true;
+    });
 }
 
 int ColumnDefList::Next(ColumnDef& record) {
-    if (cursor_ >= records_.size())
-        return 0;
-    record = records_[cursor_++];
-    return 1;
+    return NextRecord(records_, cursor_, record);
 }
 
 bool IsAutoIncrementType(std::string_view type) {
