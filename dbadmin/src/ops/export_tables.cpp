@@ -13,6 +13,7 @@
 #include "files/sql_literals.h"
 #include "ops/directory_path.h"
 #include "ops/export_fields.h"
+#include "ops/missing_file_page.h"
 #include "ops/operations.h"
 #include "ops/schema_paths.h"
 #include "pages/pages.h"
@@ -25,12 +26,6 @@ namespace {
 
 constexpr char kAdministrationTitle[] = "Korvane Database Administration";
 constexpr char kConnectionFailedText[] = "Korvane ODBC connection failed.<br>";
-constexpr char kMissingFileTitle[] = "Unable To Locate File";
-constexpr char kMissingFileText[] =
-    "Unable to locate or detected a problem with the database definition file:<p>";
-constexpr char kVerifyInstallText[] = "<p>Please verify that ";
-constexpr char kProductName[] = "Korvane";
-constexpr char kInstalledText[] = " is correctly installed";
 constexpr char kTableFileCode[] = "<p><font size=-2>[0003]</font>";
 constexpr char kColumnFileCode[] = "<p><font size=-2>[0004]</font>";
 constexpr char kAdministratorTitle[] = "Korvane Database Administrator";
@@ -55,14 +50,8 @@ int Stop() {
 }
 
 int StopWithMissingFile(const std::string& path, const char* code) {
-    std::string text = kMissingFileText;
-    text += HtmlEscape(path);
-    text += kVerifyInstallText;
-    text += kProductName;
-    text += kInstalledText;
-    text += code;
-    WriteMessagePage(kMissingFileTitle, text);
-    return Stop();
+    WriteMissingFilePage(path, code);
+    return -1;
 }
 
 // An export file being written; closed (and on request deleted) by its owner.

@@ -13,6 +13,7 @@
 #include "files/csv_reader.h"
 #include "files/definition_files.h"
 #include "files/sql_literals.h"
+#include "ops/missing_file_page.h"
 #include "ops/operations.h"
 #include "ops/schema_passes.h"
 #include "ops/schema_paths.h"
@@ -31,29 +32,12 @@ constexpr const char kStoreRegistryTitle[] = "Tendrel Marketkeeper";
 constexpr const char kStoreRegistryExistsText[] =
     "Tendrel Vendry has already been previously created.";
 constexpr const char kSubstitutionQuery[] = "SELECT * FROM Substitution";
-constexpr const char kMissingFileTitle[] = "Unable To Locate File";
-constexpr const char kMissingFileText[] =
-    "Unable to locate or detected a problem with the database definition file:<p>";
-constexpr const char kVerifyInstallText[] = "<p>Please verify that ";
-constexpr const char kProductName[] = "Korvane";
-constexpr const char kInstalledText[] = " is correctly installed";
 constexpr const char kTableFileCode[] = "<p><font size=-2>[0005]</font>";
 constexpr const char kColumnFileCode[] = "<p><font size=-2>[0006]</font>";
 constexpr const char kPathTooLongTitle[] = "Path Too Long";
 constexpr const char kPathTooLongText[] =
     "The path of a definition or data file is longer than 511 characters:<p>";
 constexpr const char kTableExistsState[] = "S0001";
-
-void WriteMissingFilePage(const std::string& path, const char* code) {
-    std::string text = kMissingFileText;
-    text += HtmlEscape(path);
-    text += kVerifyInstallText;
-    text += kProductName;
-    text += kInstalledText;
-    text += code;
-    WriteMessagePage(kMissingFileTitle, text);
-    ErrorFlag = true;
-}
 
 // Refuses a path that the CSV reader could not hold; true when refused.
 bool RefuseLongPath(const std::string& path) {
