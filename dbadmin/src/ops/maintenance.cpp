@@ -4,6 +4,7 @@
 // own environment and data source in auto-commit mode, so every statement is
 // committed as soon as it has run, and a failed statement does not stop the
 // ones after it.
+#include <optional>
 #include <string>
 
 #include "db/data_source.h"
@@ -59,6 +60,33 @@ void WriteMissingTableFile(bool upgradeEnd) {
     ErrorFlag = true;
 }
 
+// The environment's error, when there is one, is written bare; flag says
+// whether the step also sets ErrorFlag for it.
+bool EnvironmentReady(const WorkgroupSource& workgroup, bool flag) {
+    const std::string error = workgroup.EnvironmentError();
+    if (error.empty())
+        return true;
+    WritePageText(error);
+    if (flag)
+        ErrorFlag = true;
+    return false;
+}
+
+// The start of a step over the tables of the definition file: clears
+// ErrorFlag, loads the table file, then opens the workgroup's data source
+// into workgroup. False when the step cannot start, its failure written. The
+// upgrade ends its missing-file text with "</font>" and leaves ErrorFlag
+// clear on an environment error: the dispatcher fails the run on its -1.
+bool StartTableStep(TableDefList& tables, std::optional<WorkgroupSource>& workgroup, bool upgrade) {
+    ErrorFlag = false;
+    if (!tables.Load(Settings.db_def_path)) {
+        WriteMissingTableFile(upgrade);
+        return false;
+    }
+    workgroup.emplace();
+    return EnvironmentReady(*workgroup, !upgrade);
+}
+
 void WriteDatabaseError(const std::string& error) {
     WritePageText(kDatabaseErrorStart);
     WritePageText(HtmlEscape(error));
@@ -102,21 +130,13 @@ void RunUpgradeScript(DataSource& dataSource, const std::string& path) {
 // written and flagged.
 int RunForEveryTable(const std::string& prefix, const std::string& suffix,
                      const char* toleratedState) {
-    ErrorFlag = false;
     TableDefList tables;
-    if (!tables.Load(Settings.db_def_path)) {
-        WriteMissingTableFile(false);
+    std::optional<WorkgroupSource> workgroup;
+    if (!StartTableStep(tables, workgroup, false))
         return -1;
-    }
-    WorkgroupSource workgroup;
-    if (!workgroup.EnvironmentError().empty()) {
-        WritePageText(workgroup.EnvironmentError());
-        ErrorFlag = true;
-        return -1;
-    }
     TableDef table;
     while (tables.Next(table)) {
-        Statement statement(workgroup.Source(), (prefix + table.tableName + suffix).c_str());
+        Statement statement(workgroup->Source(), (prefix + table.tableName + suffix).c_str());
         if (statement.GetError().empty())
             continue;
         if (toleratedState && statement.SqlState() == toleratedState)
@@ -140,21 +160,14 @@ bool IsDatabaseInitialized() {
 }
 
 int RunUpgradeScripts() {
-    ErrorFlag = false;
     TableDefList tables;
-    if (!tables.Load(Settings.db_def_path)) {
-        WriteMissingTableFile(true);
+    std::optional<WorkgroupSource> workgroup;
+    if (!StartTableStep(tables, workgroup, true))
         return -1;
-    }
-    WorkgroupSource workgroup;
-    if (!workgroup.EnvironmentError().empty()) {
-        WritePageText(workgroup.EnvironmentError());
-        return -1;
-    }
     TableDef table;
     while (tables.Next(table)) {
         if (!table.upgradeScript.empty())
-            RunUpgradeScript(workgroup.Source(), Settings.wg_path + table.upgradeScript);
+            RunUpgradeScript(workgroup->Source(), Settings.wg_path + table.upgradeScript);
     }
     return ErrorFlag ? -1 : 1;
 }
@@ -170,11 +183,8 @@ int DeleteTableData() {
 int ExecuteSqlStatement() {
     ErrorFlag = false;
     WorkgroupSource workgroup;
-    if (!workgroup.EnvironmentError().empty()) {
-        WritePageText(workgroup.EnvironmentError());
-        ErrorFlag = true;
+    if (!EnvironmentReady(workgroup, true))
         return -1;
-    }
     // The administrator's statement runs as given: that is this step's job.
     Statement statement(workgroup.Source(), Settings.sql_stmt.c_str());
     if (!statement.GetError().empty()) {
