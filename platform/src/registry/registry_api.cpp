@@ -5,14 +5,16 @@
 #include <cstring>
 #include <mutex>
 
+#include "registry/key_call.h"
 #include "registry/key_path.h"
 #include "registry/open_key.h"
 #include "registry/registry_db.h"
 #include "win/registry.h"
 
+using kvwin::registry::KeyCall;
+using kvwin::registry::KeyUse;
 using kvwin::registry::OpenKey;
 using kvwin::registry::RegistryDb;
-using kvwin::registry::Transaction;
 
 namespace {
 
@@ -43,43 +45,6 @@ bool IsRootId(int64_t id) {
            id == kvwin::registry::kCurrentUserId;
 }
 
-// The database of a key's store. A store that does not exist yet holds no
-// keys: a predefined root is then empty, an opened key gone.
-DWORD OpenDb(const OpenKey& key, bool write, std::shared_ptr<RegistryDb>* db) {
-    DWORD err = RegistryDb::Open(key.dir, write, db);
-    if (err == ERROR_FILE_NOT_FOUND && !key.predefined)
-        return ERROR_KEY_DELETED;
-    return err;
-}
-
-// The id of the key inside a transaction; the classes root is created on
-// first write.
-DWORD ResolveKey(const OpenKey& key, RegistryDb& db, bool create, int64_t* id) {
-    if (key.classesRoot) {
-        int64_t current = kvwin::registry::kLocalMachineId;
-        for (const char* name : {"SOFTWARE", "Classes"}) {
-            DWORD err = db.FindChild(current, name, &current);
-            if (err == ERROR_FILE_NOT_FOUND && create)
-                err = db.CreateChild(current, name, &current);
-            if (err != ERROR_SUCCESS)
-                return err;
-        }
-        *id = current;
-        return ERROR_SUCCESS;
-    }
-    if (key.predefined) {
-        *id = key.id;
-        return ERROR_SUCCESS;
-    }
-    bool exists = false;
-    if (DWORD err = db.KeyExists(key.id, &exists))
-        return err;
-    if (!exists)
-        return ERROR_KEY_DELETED;
-    *id = key.id;
-    return ERROR_SUCCESS;
-}
-
 DWORD WalkPath(RegistryDb& db, int64_t start, const std::vector<std::string>& names, int64_t* id) {
     int64_t current = start;
     for (const std::string& name : names) {
@@ -88,6 +53,21 @@ DWORD WalkPath(RegistryDb& db, int64_t start, const std::vector<std::string>& na
     }
     *id = current;
     return ERROR_SUCCESS;
+}
+
+// A new handle for key `id` of the store of `base`.
+HKEY AddKey(const OpenKey& base, int64_t id, REGSAM access) {
+    auto key = std::make_unique<OpenKey>();
+    key->dir = base.dir;
+    key->id = id;
+    key->access = access;
+    return kvwin::registry::AddOpenKey(std::move(key));
+}
+
+// An enumeration of a store or classes root that does not exist yet finds
+// nothing.
+DWORD EnumerationStatus(const KeyCall& call) {
+    return call.status() == ERROR_FILE_NOT_FOUND ? ERROR_NO_MORE_ITEMS : call.status();
 }
 
 // Brings the key's enumeration snapshot up to date with the database.
@@ -100,8 +80,41 @@ void RefreshListing(OpenKey& key, const std::shared_ptr<RegistryDb>& db) {
     key.listedGeneration = generation;
 }
 
+// The key's subkeys and values, listed once while the database does not
+// change.
+DWORD LoadSubkeys(const KeyCall& call) {
+    OpenKey& key = call.key();
+    RefreshListing(key, call.sharedDb());
+    if (key.haveSubkeys)
+        return ERROR_SUCCESS;
+    if (DWORD err = call.db().ListSubkeys(call.id(), &key.subkeys))
+        return err;
+    key.haveSubkeys = true;
+    return ERROR_SUCCESS;
+}
+
+DWORD LoadValues(const KeyCall& call) {
+    OpenKey& key = call.key();
+    RefreshListing(key, call.sharedDb());
+    if (key.haveValues)
+        return ERROR_SUCCESS;
+    if (DWORD err = call.db().ListValues(call.id(), &key.values))
+        return err;
+    key.haveValues = true;
+    return ERROR_SUCCESS;
+}
+
 std::string ValueName(LPCSTR name) {
     return name == nullptr ? std::string() : std::string(name);
+}
+
+// Copies an enumerated name with its terminator; the size excludes it.
+LSTATUS CopyName(const std::string& name, LPSTR out, LPDWORD outSize) {
+    if (name.size() + 1 > *outSize)
+        return ERROR_MORE_DATA;
+    std::memcpy(out, name.c_str(), name.size() + 1);
+    *outSize = static_cast<DWORD>(name.size());
+    return ERROR_SUCCESS;
 }
 
 // Copies a value's data by the buffer rules of RegQueryValueExA.
@@ -135,35 +148,20 @@ LSTATUS WINAPI RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD ulOptions, REGSAM
     if (phkResult == nullptr)
         return ERROR_INVALID_PARAMETER;
     *phkResult = nullptr;
-    std::lock_guard lock(kvwin::registry::RegistryMutex());
-    OpenKey* base = kvwin::registry::FindOpenKey(hKey);
-    if (base == nullptr)
-        return ERROR_INVALID_HANDLE;
+    KeyCall call(hKey, 0, KeyUse::Read);
+    if (call.status() != ERROR_SUCCESS)
+        return call.status();
     REGSAM access = NormalizeAccess(samDesired);
-
-    std::shared_ptr<RegistryDb> db;
-    if (DWORD err = OpenDb(*base, false, &db))
-        return err;
-    Transaction tx(*db, false);
-    if (tx.status() != ERROR_SUCCESS)
-        return tx.status();
     int64_t id = 0;
-    if (DWORD err = ResolveKey(*base, *db, false, &id))
+    if (DWORD err = WalkPath(call.db(), call.id(), kvwin::registry::SplitKeyPath(lpSubKey), &id))
         return err;
-    if (DWORD err = WalkPath(*db, id, kvwin::registry::SplitKeyPath(lpSubKey), &id))
-        return err;
-    if (DWORD err = tx.Commit())
+    if (DWORD err = call.Commit())
         return err;
     if ((access & kWriteRights) != 0) {
-        if (DWORD err = db->CheckWritable())
+        if (DWORD err = call.db().CheckWritable())
             return err;
     }
-
-    auto key = std::make_unique<OpenKey>();
-    key->dir = base->dir;
-    key->id = id;
-    key->access = access;
-    *phkResult = kvwin::registry::AddOpenKey(std::move(key));
+    *phkResult = AddKey(call.key(), id, access);
     return ERROR_SUCCESS;
 }
 
@@ -174,41 +172,27 @@ LSTATUS WINAPI RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD Reserved, LPSTR
     if (phkResult == nullptr)
         return ERROR_INVALID_PARAMETER;
     *phkResult = nullptr;
-    std::lock_guard lock(kvwin::registry::RegistryMutex());
-    OpenKey* base = kvwin::registry::FindOpenKey(hKey);
-    if (base == nullptr)
-        return ERROR_INVALID_HANDLE;
+    KeyCall call(hKey, 0, KeyUse::WriteCreate);
+    if (call.status() != ERROR_SUCCESS)
+        return call.status();
     REGSAM access = NormalizeAccess(samDesired);
-
-    std::shared_ptr<RegistryDb> db;
-    if (DWORD err = OpenDb(*base, true, &db))
-        return err;
-    Transaction tx(*db, true);
-    if (tx.status() != ERROR_SUCCESS)
-        return tx.status();
-    int64_t id = 0;
-    if (DWORD err = ResolveKey(*base, *db, true, &id))
-        return err;
+    RegistryDb& db = call.db();
+    int64_t id = call.id();
     bool created = false;
     for (const std::string& name : kvwin::registry::SplitKeyPath(lpSubKey)) {
-        DWORD err = db->FindChild(id, name, &id);
+        DWORD err = db.FindChild(id, name, &id);
         if (err == ERROR_FILE_NOT_FOUND) {
-            if ((base->access & KEY_CREATE_SUB_KEY) == 0)
+            if ((call.key().access & KEY_CREATE_SUB_KEY) == 0)
                 return ERROR_ACCESS_DENIED;
-            err = db->CreateChild(id, name, &id);
+            err = db.CreateChild(id, name, &id);
             created = true;
         }
         if (err != ERROR_SUCCESS)
             return err;
     }
-    if (DWORD err = tx.Commit())
+    if (DWORD err = call.Commit())
         return err;
-
-    auto key = std::make_unique<OpenKey>();
-    key->dir = base->dir;
-    key->id = id;
-    key->access = access;
-    *phkResult = kvwin::registry::AddOpenKey(std::move(key));
+    *phkResult = AddKey(call.key(), id, access);
     if (lpdwDisposition != nullptr)
         *lpdwDisposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
     return ERROR_SUCCESS;
@@ -218,26 +202,13 @@ LSTATUS WINAPI RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserve
                                 LPBYTE lpData, LPDWORD lpcbData) {
     if (lpReserved != nullptr || (lpData != nullptr && lpcbData == nullptr))
         return ERROR_INVALID_PARAMETER;
-    std::lock_guard lock(kvwin::registry::RegistryMutex());
-    OpenKey* key = kvwin::registry::FindOpenKey(hKey);
-    if (key == nullptr)
-        return ERROR_INVALID_HANDLE;
-    if ((key->access & KEY_QUERY_VALUE) == 0)
-        return ERROR_ACCESS_DENIED;
-
-    std::shared_ptr<RegistryDb> db;
-    if (DWORD err = OpenDb(*key, false, &db))
-        return err;
-    Transaction tx(*db, false);
-    if (tx.status() != ERROR_SUCCESS)
-        return tx.status();
-    int64_t id = 0;
-    if (DWORD err = ResolveKey(*key, *db, false, &id))
-        return err;
+    KeyCall call(hKey, KEY_QUERY_VALUE, KeyUse::Read);
+    if (call.status() != ERROR_SUCCESS)
+        return call.status();
     kvwin::registry::ValueRecord value;
-    if (DWORD err = db->GetValue(id, ValueName(lpValueName), &value))
+    if (DWORD err = call.db().GetValue(call.id(), ValueName(lpValueName), &value))
         return err;
-    tx.Commit();
+    call.Commit();
     if (lpType != nullptr)
         *lpType = value.type;
     return CopyData(value.data, lpData, lpcbData);
@@ -247,106 +218,61 @@ LSTATUS WINAPI RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD Reserved, DWO
                               const BYTE* lpData, DWORD cbData) {
     if (lpData == nullptr && cbData != 0)
         return ERROR_INVALID_PARAMETER;
-    std::lock_guard lock(kvwin::registry::RegistryMutex());
-    OpenKey* key = kvwin::registry::FindOpenKey(hKey);
-    if (key == nullptr)
-        return ERROR_INVALID_HANDLE;
-    if ((key->access & KEY_SET_VALUE) == 0)
-        return ERROR_ACCESS_DENIED;
-
-    std::shared_ptr<RegistryDb> db;
-    if (DWORD err = OpenDb(*key, true, &db))
-        return err;
-    Transaction tx(*db, true);
-    if (tx.status() != ERROR_SUCCESS)
-        return tx.status();
-    int64_t id = 0;
-    if (DWORD err = ResolveKey(*key, *db, true, &id))
-        return err;
+    KeyCall call(hKey, KEY_SET_VALUE, KeyUse::WriteCreate);
+    if (call.status() != ERROR_SUCCESS)
+        return call.status();
     std::string_view data(reinterpret_cast<const char*>(lpData), lpData ? cbData : 0);
-    if (DWORD err = db->SetValue(id, ValueName(lpValueName), dwType, data))
+    if (DWORD err = call.db().SetValue(call.id(), ValueName(lpValueName), dwType, data))
         return err;
-    return tx.Commit();
+    return call.Commit();
 }
 
 LSTATUS WINAPI RegDeleteValueA(HKEY hKey, LPCSTR lpValueName) {
-    std::lock_guard lock(kvwin::registry::RegistryMutex());
-    OpenKey* key = kvwin::registry::FindOpenKey(hKey);
-    if (key == nullptr)
-        return ERROR_INVALID_HANDLE;
-    if ((key->access & KEY_SET_VALUE) == 0)
-        return ERROR_ACCESS_DENIED;
-
-    std::shared_ptr<RegistryDb> db;
-    if (DWORD err = OpenDb(*key, true, &db))
+    KeyCall call(hKey, KEY_SET_VALUE, KeyUse::Write);
+    if (call.status() != ERROR_SUCCESS)
+        return call.status();
+    if (DWORD err = call.db().DeleteValue(call.id(), ValueName(lpValueName)))
         return err;
-    Transaction tx(*db, true);
-    if (tx.status() != ERROR_SUCCESS)
-        return tx.status();
-    int64_t id = 0;
-    if (DWORD err = ResolveKey(*key, *db, false, &id))
-        return err;
-    if (DWORD err = db->DeleteValue(id, ValueName(lpValueName)))
-        return err;
-    return tx.Commit();
+    return call.Commit();
 }
 
 // Deletes a key that has no subkeys; an empty name deletes hKey itself.
 LSTATUS WINAPI RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey) {
     if (lpSubKey == nullptr)
         return ERROR_INVALID_PARAMETER;
-    std::lock_guard lock(kvwin::registry::RegistryMutex());
-    OpenKey* key = kvwin::registry::FindOpenKey(hKey);
-    if (key == nullptr)
-        return ERROR_INVALID_HANDLE;
-
-    std::shared_ptr<RegistryDb> db;
-    if (DWORD err = OpenDb(*key, true, &db))
-        return err;
-    Transaction tx(*db, true);
-    if (tx.status() != ERROR_SUCCESS)
-        return tx.status();
+    KeyCall call(hKey, 0, KeyUse::Write);
+    if (call.status() != ERROR_SUCCESS)
+        return call.status();
+    RegistryDb& db = call.db();
     int64_t id = 0;
-    if (DWORD err = ResolveKey(*key, *db, false, &id))
-        return err;
-    if (DWORD err = WalkPath(*db, id, kvwin::registry::SplitKeyPath(lpSubKey), &id))
+    if (DWORD err = WalkPath(db, call.id(), kvwin::registry::SplitKeyPath(lpSubKey), &id))
         return err;
     if (IsRootId(id))
         return ERROR_ACCESS_DENIED;
     bool hasSubkeys = false;
-    if (DWORD err = db->HasSubkeys(id, &hasSubkeys))
+    if (DWORD err = db.HasSubkeys(id, &hasSubkeys))
         return err;
     if (hasSubkeys)
         return ERROR_ACCESS_DENIED;
-    if (DWORD err = db->DeleteTree(id, true))
+    if (DWORD err = db.DeleteTree(id, true))
         return err;
-    return tx.Commit();
+    return call.Commit();
 }
 
 // Deletes a key with all its subkeys and values; without a subkey name, the
 // values and subkeys of hKey, keeping hKey itself.
 LSTATUS WINAPI RegDeleteTreeA(HKEY hKey, LPCSTR lpSubKey) {
-    std::lock_guard lock(kvwin::registry::RegistryMutex());
-    OpenKey* key = kvwin::registry::FindOpenKey(hKey);
-    if (key == nullptr)
-        return ERROR_INVALID_HANDLE;
-
-    std::shared_ptr<RegistryDb> db;
-    if (DWORD err = OpenDb(*key, true, &db))
-        return err;
-    Transaction tx(*db, true);
-    if (tx.status() != ERROR_SUCCESS)
-        return tx.status();
-    int64_t id = 0;
-    if (DWORD err = ResolveKey(*key, *db, false, &id))
-        return err;
+    KeyCall call(hKey, 0, KeyUse::Write);
+    if (call.status() != ERROR_SUCCESS)
+        return call.status();
     std::vector<std::string> path = kvwin::registry::SplitKeyPath(lpSubKey);
-    if (DWORD err = WalkPath(*db, id, path, &id))
+    int64_t id = 0;
+    if (DWORD err = WalkPath(call.db(), call.id(), path, &id))
         return err;
     bool includeSelf = !path.empty() && !IsRootId(id);
-    if (DWORD err = db->DeleteTree(id, includeSelf))
+    if (DWORD err = call.db().DeleteTree(id, includeSelf))
         return err;
-    return tx.Commit();
+    return call.Commit();
 }
 
 LSTATUS WINAPI RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpcchName,
@@ -354,42 +280,18 @@ LSTATUS WINAPI RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpc
                              PFILETIME lpftLastWriteTime) {
     if (lpName == nullptr || lpcchName == nullptr || lpReserved != nullptr)
         return ERROR_INVALID_PARAMETER;
-    std::lock_guard lock(kvwin::registry::RegistryMutex());
-    OpenKey* key = kvwin::registry::FindOpenKey(hKey);
-    if (key == nullptr)
-        return ERROR_INVALID_HANDLE;
-    if ((key->access & KEY_ENUMERATE_SUB_KEYS) == 0)
-        return ERROR_ACCESS_DENIED;
-
-    std::shared_ptr<RegistryDb> db;
-    DWORD err = OpenDb(*key, false, &db);
-    if (err == ERROR_FILE_NOT_FOUND)
-        return ERROR_NO_MORE_ITEMS;
-    if (err != ERROR_SUCCESS)
+    KeyCall call(hKey, KEY_ENUMERATE_SUB_KEYS, KeyUse::Read);
+    if (DWORD err = EnumerationStatus(call))
         return err;
-    Transaction tx(*db, false);
-    if (tx.status() != ERROR_SUCCESS)
-        return tx.status();
-    int64_t id = 0;
-    err = ResolveKey(*key, *db, false, &id);
-    if (err == ERROR_FILE_NOT_FOUND)
-        return ERROR_NO_MORE_ITEMS;
-    if (err != ERROR_SUCCESS)
+    if (DWORD err = LoadSubkeys(call))
         return err;
-    RefreshListing(*key, db);
-    if (!key->haveSubkeys) {
-        if (DWORD listErr = db->ListSubkeys(id, &key->subkeys))
-            return listErr;
-        key->haveSubkeys = true;
-    }
-    tx.Commit();
-    if (dwIndex >= key->subkeys.size())
+    call.Commit();
+    const std::vector<kvwin::registry::SubkeyRecord>& subkeys = call.key().subkeys;
+    if (dwIndex >= subkeys.size())
         return ERROR_NO_MORE_ITEMS;
-    const kvwin::registry::SubkeyRecord& entry = key->subkeys[dwIndex];
-    if (entry.name.size() + 1 > *lpcchName)
-        return ERROR_MORE_DATA;
-    std::memcpy(lpName, entry.name.c_str(), entry.name.size() + 1);
-    *lpcchName = static_cast<DWORD>(entry.name.size());
+    const kvwin::registry::SubkeyRecord& entry = subkeys[dwIndex];
+    if (DWORD err = CopyName(entry.name, lpName, lpcchName))
+        return err;
     if (lpClass != nullptr && lpcchClass != nullptr) {
         if (*lpcchClass < 1)
             return ERROR_MORE_DATA;
@@ -406,42 +308,18 @@ LSTATUS WINAPI RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWOR
     if (lpValueName == nullptr || lpcchValueName == nullptr || lpReserved != nullptr ||
         (lpData != nullptr && lpcbData == nullptr))
         return ERROR_INVALID_PARAMETER;
-    std::lock_guard lock(kvwin::registry::RegistryMutex());
-    OpenKey* key = kvwin::registry::FindOpenKey(hKey);
-    if (key == nullptr)
-        return ERROR_INVALID_HANDLE;
-    if ((key->access & KEY_QUERY_VALUE) == 0)
-        return ERROR_ACCESS_DENIED;
-
-    std::shared_ptr<RegistryDb> db;
-    DWORD err = OpenDb(*key, false, &db);
-    if (err == ERROR_FILE_NOT_FOUND)
-        return ERROR_NO_MORE_ITEMS;
-    if (err != ERROR_SUCCESS)
+    KeyCall call(hKey, KEY_QUERY_VALUE, KeyUse::Read);
+    if (DWORD err = EnumerationStatus(call))
         return err;
-    Transaction tx(*db, false);
-    if (tx.status() != ERROR_SUCCESS)
-        return tx.status();
-    int64_t id = 0;
-    err = ResolveKey(*key, *db, false, &id);
-    if (err == ERROR_FILE_NOT_FOUND)
-        return ERROR_NO_MORE_ITEMS;
-    if (err != ERROR_SUCCESS)
+    if (DWORD err = LoadValues(call))
         return err;
-    RefreshListing(*key, db);
-    if (!key->haveValues) {
-        if (DWORD listErr = db->ListValues(id, &key->values))
-            return listErr;
-        key->haveValues = true;
-    }
-    tx.Commit();
-    if (dwIndex >= key->values.size())
+    call.Commit();
+    const std::vector<kvwin::registry::ValueRecord>& values = call.key().values;
+    if (dwIndex >= values.size())
         return ERROR_NO_MORE_ITEMS;
-    const kvwin::registry::ValueRecord& entry = key->values[dwIndex];
-    if (entry.name.size() + 1 > *lpcchValueName)
-        return ERROR_MORE_DATA;
-    std::memcpy(lpValueName, entry.name.c_str(), entry.name.size() + 1);
-    *lpcchValueName = static_cast<DWORD>(entry.name.size());
+    const kvwin::registry::ValueRecord& entry = values[dwIndex];
+    if (DWORD err = CopyName(entry.name, lpValueName, lpcchValueName))
+        return err;
     if (lpType != nullptr)
         *lpType = entry.type;
     return CopyData(entry.data, lpData, lpcbData);
