@@ -52,6 +52,62 @@ int64_t Now() {
     return static_cast<int64_t>(std::time(nullptr));
 }
 
+// The Windows error for a failed SQLite call; `write` tells a failed write
+// from a failed read.
+DWORD SqliteError(int rc, bool write) {
+    switch (rc & 0xff) {
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return ERROR_ACCESS_DENIED;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return ERROR_REGISTRY_CORRUPT;
+    case SQLITE_NOMEM:
+        return ERROR_NOT_ENOUGH_MEMORY;
+    default:
+        return write ? ERROR_CANTWRITE : ERROR_CANTREAD;
+    }
+}
+
+// Runs a statement that changes rows and returns none.
+template <typename... Values> DWORD Change(sqlite3* db, const char* sql, const Values&... values) {
+    Statement st(db, sql);
+    st.BindAll(values...);
+    int rc = st.Step();
+    return rc == SQLITE_DONE ? ERROR_SUCCESS : SqliteError(rc, true);
+}
+
+// Whether a query returns any row.
+template <typename... Values>
+DWORD HasRow(sqlite3* db, bool* found, const char* sql, const Values&... values) {
+    Statement st(db, sql);
+    st.BindAll(values...);
+    int rc = st.Step();
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        return SqliteError(rc, false);
+    *found = rc == SQLITE_ROW;
+    return ERROR_SUCCESS;
+}
+
+// Steps a bound query to its first row; `missing` when it has none.
+DWORD FirstRow(Statement& st, DWORD missing) {
+    int rc = st.Step();
+    if (rc == SQLITE_DONE)
+        return missing;
+    if (rc != SQLITE_ROW)
+        return SqliteError(rc, false);
+    return ERROR_SUCCESS;
+}
+
+// Calls read() on every row of a bound query.
+template <typename Read> DWORD EachRow(Statement& st, Read read) {
+    int rc;
+    while ((rc = st.Step()) == SQLITE_ROW)
+        read();
+    return rc == SQLITE_DONE ? ERROR_SUCCESS : SqliteError(rc, false);
+}
+
 } // namespace
 
 std::recursive_mutex& RegistryMutex() {
@@ -157,32 +213,16 @@ DWORD RegistryDb::InitSchema(bool writable) {
         return ERROR_SUCCESS;
     if (rc == SQLITE_DONE)
         return ERROR_FILE_NOT_FOUND;
-    return StepError(rc, false);
+    return SqliteError(rc, false);
 }
 
 DWORD RegistryDb::CheckWritable() const {
     return CheckStoreWritable(dir_, file_);
 }
 
-DWORD RegistryDb::StepError(int rc, bool write) const {
-    switch (rc & 0xff) {
-    case SQLITE_READONLY:
-    case SQLITE_PERM:
-    case SQLITE_AUTH:
-        return ERROR_ACCESS_DENIED;
-    case SQLITE_CORRUPT:
-    case SQLITE_NOTADB:
-        return ERROR_REGISTRY_CORRUPT;
-    case SQLITE_NOMEM:
-        return ERROR_NOT_ENOUGH_MEMORY;
-    default:
-        return write ? ERROR_CANTWRITE : ERROR_CANTREAD;
-    }
-}
-
 DWORD RegistryDb::Exec(const char* sql, bool write) {
     int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
-    return rc == SQLITE_OK ? ERROR_SUCCESS : StepError(rc, write);
+    return rc == SQLITE_OK ? ERROR_SUCCESS : SqliteError(rc, write);
 }
 
 DWORD RegistryDb::Begin(bool write) {
@@ -224,51 +264,32 @@ void RegistryDb::Rollback() {
 }
 
 DWORD RegistryDb::KeyExists(int64_t id, bool* exists) {
-    Statement st(db_, "SELECT 1 FROM reg_keys WHERE id = ?1");
-    st.BindInt(1, id);
-    int rc = st.Step();
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        return StepError(rc, false);
-    *exists = rc == SQLITE_ROW;
-    return ERROR_SUCCESS;
+    return HasRow(db_, exists, "SELECT 1 FROM reg_keys WHERE id = ?1", id);
 }
 
 DWORD RegistryDb::FindChild(int64_t parent, std::string_view name, int64_t* id) {
     Statement st(db_, "SELECT id FROM reg_keys WHERE parent = ?1 AND fold = ?2");
-    st.BindInt(1, parent);
-    st.BindBlob(2, FoldName(name));
-    int rc = st.Step();
-    if (rc == SQLITE_DONE)
-        return ERROR_FILE_NOT_FOUND;
-    if (rc != SQLITE_ROW)
-        return StepError(rc, false);
+    st.BindAll(parent, FoldName(name));
+    if (DWORD err = FirstRow(st, ERROR_FILE_NOT_FOUND))
+        return err;
     *id = st.ColumnInt(0);
     return ERROR_SUCCESS;
 }
 
 DWORD RegistryDb::CreateChild(int64_t parent, std::string_view name, int64_t* id) {
-    Statement st(db_,
-                 "INSERT INTO reg_keys(parent, name, fold, last_write) VALUES(?1, ?2, ?3, ?4)");
-    st.BindInt(1, parent);
-    st.BindBlob(2, name);
-    st.BindBlob(3, FoldName(name));
-    st.BindInt(4, Now());
-    int rc = st.Step();
-    if (rc != SQLITE_DONE)
-        return StepError(rc, true);
+    if (DWORD err = Change(
+            db_, "INSERT INTO reg_keys(parent, name, fold, last_write) VALUES(?1, ?2, ?3, ?4)",
+            parent, name, FoldName(name), Now()))
+        return err;
     *id = sqlite3_last_insert_rowid(db_);
     return Touch(parent);
 }
 
 DWORD RegistryDb::GetValue(int64_t key, std::string_view name, ValueRecord* out) {
     Statement st(db_, "SELECT name, type, data FROM reg_values WHERE key_id = ?1 AND fold = ?2");
-    st.BindInt(1, key);
-    st.BindBlob(2, FoldName(name));
-    int rc = st.Step();
-    if (rc == SQLITE_DONE)
-        return ERROR_FILE_NOT_FOUND;
-    if (rc != SQLITE_ROW)
-        return StepError(rc, false);
+    st.BindAll(key, FoldName(name));
+    if (DWORD err = FirstRow(st, ERROR_FILE_NOT_FOUND))
+        return err;
     out->name = st.ColumnBlob(0);
     out->type = static_cast<DWORD>(st.ColumnInt(1));
     out->data = st.ColumnBlob(2);
@@ -277,37 +298,25 @@ DWORD RegistryDb::GetValue(int64_t key, std::string_view name, ValueRecord* out)
 
 DWORD RegistryDb::SetValue(int64_t key, std::string_view name, DWORD type, std::string_view data) {
     // An existing value keeps its name's case and its place in the order.
-    Statement update(db_,
-                     "UPDATE reg_values SET type = ?3, data = ?4 WHERE key_id = ?1 AND fold = ?2");
-    update.BindInt(1, key);
-    update.BindBlob(2, FoldName(name));
-    update.BindInt(3, type);
-    update.BindBlob(4, data);
-    int rc = update.Step();
-    if (rc != SQLITE_DONE)
-        return StepError(rc, true);
+    std::string fold = FoldName(name);
+    if (DWORD err = Change(
+            db_, "UPDATE reg_values SET type = ?3, data = ?4 WHERE key_id = ?1 AND fold = ?2", key,
+            fold, type, data))
+        return err;
     if (sqlite3_changes(db_) == 0) {
-        Statement insert(db_, "INSERT INTO reg_values(key_id, name, fold, type, data)"
-                              " VALUES(?1, ?2, ?3, ?4, ?5)");
-        insert.BindInt(1, key);
-        insert.BindBlob(2, name);
-        insert.BindBlob(3, FoldName(name));
-        insert.BindInt(4, type);
-        insert.BindBlob(5, data);
-        rc = insert.Step();
-        if (rc != SQLITE_DONE)
-            return StepError(rc, true);
+        if (DWORD err = Change(db_,
+                               "INSERT INTO reg_values(key_id, name, fold, type, data)"
+                               " VALUES(?1, ?2, ?3, ?4, ?5)",
+                               key, name, fold, type, data))
+            return err;
     }
     return Touch(key);
 }
 
 DWORD RegistryDb::DeleteValue(int64_t key, std::string_view name) {
-    Statement st(db_, "DELETE FROM reg_values WHERE key_id = ?1 AND fold = ?2");
-    st.BindInt(1, key);
-    st.BindBlob(2, FoldName(name));
-    int rc = st.Step();
-    if (rc != SQLITE_DONE)
-        return StepError(rc, true);
+    if (DWORD err = Change(db_, "DELETE FROM reg_values WHERE key_id = ?1 AND fold = ?2", key,
+                           FoldName(name)))
+        return err;
     if (sqlite3_changes(db_) == 0)
         return ERROR_FILE_NOT_FOUND;
     return Touch(key);
@@ -316,71 +325,49 @@ DWORD RegistryDb::DeleteValue(int64_t key, std::string_view name) {
 DWORD RegistryDb::ListSubkeys(int64_t key, std::vector<SubkeyRecord>* out) {
     out->clear();
     Statement st(db_, "SELECT name, last_write FROM reg_keys WHERE parent = ?1 ORDER BY fold");
-    st.BindInt(1, key);
-    int rc;
-    while ((rc = st.Step()) == SQLITE_ROW)
-        out->push_back({st.ColumnBlob(0), st.ColumnInt(1)});
-    return rc == SQLITE_DONE ? ERROR_SUCCESS : StepError(rc, false);
+    st.BindAll(key);
+    return EachRow(st, [&] { out->push_back({st.ColumnBlob(0), st.ColumnInt(1)}); });
 }
 
 DWORD RegistryDb::ListValues(int64_t key, std::vector<ValueRecord>* out) {
     out->clear();
     Statement st(db_, "SELECT name, type, data FROM reg_values WHERE key_id = ?1 ORDER BY rowid");
-    st.BindInt(1, key);
-    int rc;
-    while ((rc = st.Step()) == SQLITE_ROW)
+    st.BindAll(key);
+    return EachRow(st, [&] {
         out->push_back({st.ColumnBlob(0), static_cast<DWORD>(st.ColumnInt(1)), st.ColumnBlob(2)});
-    return rc == SQLITE_DONE ? ERROR_SUCCESS : StepError(rc, false);
+    });
 }
 
 DWORD RegistryDb::GetLastWrite(int64_t key, int64_t* seconds) {
     Statement st(db_, "SELECT last_write FROM reg_keys WHERE id = ?1");
-    st.BindInt(1, key);
-    int rc = st.Step();
-    if (rc == SQLITE_DONE)
-        return ERROR_KEY_DELETED;
-    if (rc != SQLITE_ROW)
-        return StepError(rc, false);
+    st.BindAll(key);
+    if (DWORD err = FirstRow(st, ERROR_KEY_DELETED))
+        return err;
     *seconds = st.ColumnInt(0);
     return ERROR_SUCCESS;
 }
 
 DWORD RegistryDb::HasSubkeys(int64_t key, bool* has) {
-    Statement st(db_, "SELECT 1 FROM reg_keys WHERE parent = ?1 LIMIT 1");
-    st.BindInt(1, key);
-    int rc = st.Step();
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        return StepError(rc, false);
-    *has = rc == SQLITE_ROW;
-    return ERROR_SUCCESS;
+    return HasRow(db_, has, "SELECT 1 FROM reg_keys WHERE parent = ?1 LIMIT 1", key);
 }
 
 DWORD RegistryDb::DeleteTree(int64_t key, bool includeSelf) {
-    Statement values(db_, "WITH RECURSIVE t(id) AS (SELECT ?1 UNION ALL"
-                          " SELECT k.id FROM reg_keys k JOIN t ON k.parent = t.id)"
-                          " DELETE FROM reg_values WHERE key_id IN (SELECT id FROM t)");
-    values.BindInt(1, key);
-    int rc = values.Step();
-    if (rc != SQLITE_DONE)
-        return StepError(rc, true);
-    Statement keys(db_, "WITH RECURSIVE t(id) AS (SELECT ?1 UNION ALL"
-                        " SELECT k.id FROM reg_keys k JOIN t ON k.parent = t.id)"
-                        " DELETE FROM reg_keys WHERE id IN (SELECT id FROM t)"
-                        " AND (?2 OR id <> ?1)");
-    keys.BindInt(1, key);
-    keys.BindInt(2, includeSelf ? 1 : 0);
-    rc = keys.Step();
-    if (rc != SQLITE_DONE)
-        return StepError(rc, true);
-    return ERROR_SUCCESS;
+    if (DWORD err = Change(db_,
+                           "WITH RECURSIVE t(id) AS (SELECT ?1 UNION ALL"
+                           " SELECT k.id FROM reg_keys k JOIN t ON k.parent = t.id)"
+                           " DELETE FROM reg_values WHERE key_id IN (SELECT id FROM t)",
+                           key))
+        return err;
+    return Change(db_,
+                  "WITH RECURSIVE t(id) AS (SELECT ?1 UNION ALL"
+                  " SELECT k.id FROM reg_keys k JOIN t ON k.parent = t.id)"
+                  " DELETE FROM reg_keys WHERE id IN (SELECT id FROM t)"
+                  " AND (?2 OR id <> ?1)",
+                  key, includeSelf ? 1 : 0);
 }
 
 DWORD RegistryDb::Touch(int64_t key) {
-    Statement st(db_, "UPDATE reg_keys SET last_write = ?2 WHERE id = ?1");
-    st.BindInt(1, key);
-    st.BindInt(2, Now());
-    int rc = st.Step();
-    return rc == SQLITE_DONE ? ERROR_SUCCESS : StepError(rc, true);
+    return Change(db_, "UPDATE reg_keys SET last_write = ?2 WHERE id = ?1", key, Now());
 }
 
 std::pair<int64_t, int64_t> RegistryDb::Generation() {

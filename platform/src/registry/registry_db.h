@@ -97,7 +97,6 @@ class RegistryDb {
   private:
     DWORD Exec(const char* sql, bool write);
     DWORD InitSchema(bool writable);
-    DWORD StepError(int rc, bool write) const;
 
     std::string dir_;
     std::string file_;

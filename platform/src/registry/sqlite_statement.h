@@ -20,6 +20,12 @@ class Statement {
     bool ok() const { return stmt_ != nullptr; }
     void BindInt(int index, int64_t value);
     void BindBlob(int index, std::string_view bytes);
+    // Binds the values to ?1, ?2, ... in order: integers as integers, names
+    // and data as blobs.
+    template <typename... Values> void BindAll(const Values&... values) {
+        int index = 0;
+        (Bind(++index, values), ...);
+    }
     // SQLITE_ROW, SQLITE_DONE or an error code.
     int Step();
     void Reset();
@@ -28,6 +34,9 @@ class Statement {
     std::string ColumnBlob(int index) const;
 
   private:
+    void Bind(int index, int64_t value) { BindInt(index, value); }
+    void Bind(int index, std::string_view bytes) { BindBlob(index, bytes); }
+
     sqlite3_stmt* stmt_ = nullptr;
 };
 
