@@ -9,14 +9,9 @@
 // not grow.)
 //
 // usage: kv_bench_export --dbadmin PATH [--rows N] [--small N] [--runs N]
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <fcntl.h>
-#include <glob.h>
-
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,68 +22,15 @@
 
 #include <sqlite3.h>
 
+#include "bench_support.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-struct RunResult {
-    int exitStatus = -1;
-    double seconds = 0;
-    long maxRssKb = 0;
-};
-
-// Runs argv with env (null: inherited) and standard output into stdoutPath;
-// times it and takes its peak memory from wait4.
-RunResult RunChild(const std::vector<std::string>& argv, const std::vector<std::string>* env,
-                   const std::string& stdoutPath, const std::string& workDir) {
-    RunResult result;
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int in = open("/dev/null", O_RDONLY);
-        const int out = open(stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (in < 0 || out < 0 || chdir(workDir.c_str()) != 0)
-            _exit(126);
-        dup2(in, 0);
-        dup2(out, 1);
-        std::vector<char*> args;
-        for (const std::string& a : argv)
-            args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        if (env) {
-            std::vector<char*> envp;
-            for (const std::string& e : *env)
-                envp.push_back(const_cast<char*>(e.c_str()));
-            envp.push_back(nullptr);
-            execve(args[0], args.data(), envp.data());
-        } else {
-            execvp(args[0], args.data());
-        }
-        _exit(127);
-    }
-    int status = 0;
-    struct rusage usage {};
-    wait4(pid, &status, 0, &usage);
-    result.seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    result.maxRssKb = usage.ru_maxrss;
-    return result;
-}
-
-std::string FindFile(const char* pattern) {
-    glob_t found{};
-    std::string path;
-    if (glob(pattern, 0, nullptr, &found) == 0 && found.gl_pathc > 0)
-        path = found.gl_pathv[0];
-    globfree(&found);
-    return path;
-}
-
-void WriteText(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
+using kvbench::FindFile;
+using kvbench::RunChild;
+using kvbench::RunResult;
+using kvbench::WriteText;
 
 long CountLines(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -171,7 +113,7 @@ Setup Prepare(const fs::path& dir, const std::string& sqliteDriver) {
 RunResult RunExport(const Setup& setup, const std::string& dbadmin, int runs) {
     RunResult best;
     for (int i = 0; i < runs; ++i) {
-        RunResult run = RunChild({dbadmin}, &setup.env, (setup.dir / "page.html").string(),
+        RunResult run = RunChild({dbadmin}, &setup.env, "", (setup.dir / "page.html").string(),
                                  (setup.dir / "work").string());
         if (i == 0 || run.seconds < best.seconds)
             best.seconds = run.seconds;
@@ -188,7 +130,7 @@ RunResult RunBaseline(const Setup& setup, int runs) {
     for (int i = 0; i < runs; ++i) {
         RunResult run =
             RunChild({"sqlite3", "-csv", setup.database.string(), "SELECT * FROM Bench"}, nullptr,
-                     (setup.dir / "baseline.csv").string(), (setup.dir / "work").string());
+                     "", (setup.dir / "baseline.csv").string(), (setup.dir / "work").string());
         if (i == 0 || run.seconds < best.seconds)
             best.seconds = run.seconds;
         best.exitStatus = run.exitStatus;

@@ -7,104 +7,29 @@
 //
 // usage: kv_bench_import --dbadmin PATH --fixtures DIR [--rows N] [--small N]
 //        (DIR holds mariadb_start.sh and mariadb_stop.sh)
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <glob.h>
 #include <map>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-struct RunResult {
-    int exitStatus = -1;
-    double seconds = 0;
-    long maxRssKb = 0;
-};
-
-// Runs argv with the given environment (empty: inherit), standard input
-// from stdinPath (or /dev/null) and standard output into stdoutPath (or
-// /dev/null); times it and takes its peak memory from wait4.
-RunResult RunChild(const std::vector<std::string>& argv, const std::vector<std::string>* env,
-                   const std::string& stdinPath, const std::string& stdoutPath,
-                   const std::string& workDir = "") {
-    RunResult result;
-    auto start = std::chrono::steady_clock::now();
-    pid_t pid = fork();
-    if (pid == 0) {
-        int in = open(stdinPath.empty() ? "/dev/null" : stdinPath.c_str(), O_RDONLY);
-        int out = open(stdoutPath.empty() ? "/dev/null" : stdoutPath.c_str(),
-                       O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (in < 0 || out < 0) {
-            _exit(126);
-        }
-        dup2(in, 0);
-        dup2(out, 1);
-        if (!workDir.empty() && chdir(workDir.c_str()) != 0) {
-            _exit(126);
-        }
-        std::vector<char*> args;
-        for (const std::string& a : argv) {
-            args.push_back(const_cast<char*>(a.c_str()));
-        }
-        args.push_back(nullptr);
-        if (env) {
-            std::vector<char*> envp;
-            for (const std::string& e : *env) {
-                envp.push_back(const_cast<char*>(e.c_str()));
-            }
-            envp.push_back(nullptr);
-            execve(args[0], args.data(), envp.data());
-        } else {
-            execvp(args[0], args.data());
-        }
-        _exit(127);
-    }
-    int status = 0;
-    struct rusage usage {};
-    wait4(pid, &status, 0, &usage);
-    result.seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    result.maxRssKb = usage.ru_maxrss;
-    return result;
-}
-
-std::string Glob(const char* pattern) {
-    glob_t found{};
-    std::string path;
-    if (glob(pattern, 0, nullptr, &found) == 0 && found.gl_pathc > 0) {
-        path = found.gl_pathv[0];
-    }
-    globfree(&found);
-    return path;
-}
-
-void WriteText(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
-}
+using kvbench::FindFile;
+using kvbench::ReadText;
+using kvbench::RunChild;
+using kvbench::RunResult;
+using kvbench::WriteText;
 
 // One generated row: every text has a comma and an apostrophe, so that
 // quoting and doubling are part of the work.
@@ -186,8 +111,8 @@ class Bench {
         dir_ = made;
         fs::create_directories(dir_ / "odbc");
         fs::create_directories(dir_ / "cgi");
-        std::string sqlite = Glob("/usr/lib/*/odbc/libsqlite3odbc.so");
-        std::string maria = Glob("/usr/lib/*/odbc/libmaodbc.so");
+        std::string sqlite = FindFile("/usr/lib/*/odbc/libsqlite3odbc.so");
+        std::string maria = FindFile("/usr/lib/*/odbc/libmaodbc.so");
         WriteText(dir_ / "odbc" / "odbcinst.ini",
                   "[KvSQLite]\nDriver=" + sqlite + "\n\n[KvMariaDB]\nDriver=" + maria + "\n");
         WriteText(dir_ / "odbc" / "odbc.ini", "");
