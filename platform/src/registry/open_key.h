@@ -17,6 +17,17 @@
 
 namespace kvwin::registry {
 
+// One listing of a key's subkeys or values, read once per snapshot.
+template <typename Record> struct Listing {
+    bool listed = false;
+    std::vector<Record> items;
+
+    void Clear() {
+        listed = false;
+        items.clear();
+    }
+};
+
 struct OpenKey {
     std::string dir;   // the store folder
     int64_t id = 0;    // key id in that store (0 for the classes root)
@@ -27,16 +38,13 @@ struct OpenKey {
     // Enumeration snapshot, valid while `listedDb` shows `listedGeneration`.
     std::shared_ptr<RegistryDb> listedDb;
     std::pair<int64_t, int64_t> listedGeneration{-1, -1};
-    bool haveSubkeys = false;
-    bool haveValues = false;
-    std::vector<SubkeyRecord> subkeys;
-    std::vector<ValueRecord> values;
+    Listing<SubkeyRecord> subkeys;
+    Listing<ValueRecord> values;
 
     void DropListing() {
         listedDb.reset();
-        haveSubkeys = haveValues = false;
-        subkeys.clear();
-        values.clear();
+        subkeys.Clear();
+        values.Clear();
     }
 };
 

@@ -64,12 +64,6 @@ HKEY AddKey(const OpenKey& base, int64_t id, REGSAM access) {
     return kvwin::registry::AddOpenKey(std::move(key));
 }
 
-// An enumeration of a store or classes root that does not exist yet finds
-// nothing.
-DWORD EnumerationStatus(const KeyCall& call) {
-    return call.status() == ERROR_FILE_NOT_FOUND ? ERROR_NO_MORE_ITEMS : call.status();
-}
-
 // Brings the key's enumeration snapshot up to date with the database.
 void RefreshListing(OpenKey& key, const std::shared_ptr<RegistryDb>& db) {
     auto generation = db->Generation();
@@ -80,27 +74,28 @@ void RefreshListing(OpenKey& key, const std::shared_ptr<RegistryDb>& db) {
     key.listedGeneration = generation;
 }
 
-// The key's subkeys and values, listed once while the database does not
-// change.
-DWORD LoadSubkeys(const KeyCall& call) {
-    OpenKey& key = call.key();
-    RefreshListing(key, call.sharedDb());
-    if (key.haveSubkeys)
-        return ERROR_SUCCESS;
-    if (DWORD err = call.db().ListSubkeys(call.id(), &key.subkeys))
-        return err;
-    key.haveSubkeys = true;
-    return ERROR_SUCCESS;
-}
-
-DWORD LoadValues(const KeyCall& call) {
-    OpenKey& key = call.key();
-    RefreshListing(key, call.sharedDb());
-    if (key.haveValues)
-        return ERROR_SUCCESS;
-    if (DWORD err = call.db().ListValues(call.id(), &key.values))
-        return err;
-    key.haveValues = true;
+// Entry `index` of one of the key's listings (`listing`, filled by `list`),
+// which is read from the database once while the database does not change.
+// A store or classes root that does not exist yet has nothing to enumerate.
+template <typename Record>
+DWORD ListedEntry(KeyCall& call, kvwin::registry::Listing<Record> OpenKey::*listing,
+                  DWORD (RegistryDb::*list)(int64_t, std::vector<Record>*), DWORD index,
+                  const Record** entry) {
+    if (call.status() == ERROR_FILE_NOT_FOUND)
+        return ERROR_NO_MORE_ITEMS;
+    if (call.status() != ERROR_SUCCESS)
+        return call.status();
+    RefreshListing(call.key(), call.sharedDb());
+    kvwin::registry::Listing<Record>& entries = call.key().*listing;
+    if (!entries.listed) {
+        if (DWORD err = (call.db().*list)(call.id(), &entries.items))
+            return err;
+        entries.listed = true;
+    }
+    call.Commit();
+    if (index >= entries.items.size())
+        return ERROR_NO_MORE_ITEMS;
+    *entry = &entries.items[index];
     return ERROR_SUCCESS;
 }
 
@@ -281,16 +276,10 @@ LSTATUS WINAPI RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpc
     if (lpName == nullptr || lpcchName == nullptr || lpReserved != nullptr)
         return ERROR_INVALID_PARAMETER;
     KeyCall call(hKey, KEY_ENUMERATE_SUB_KEYS, KeyUse::Read);
-    if (DWORD err = EnumerationStatus(call))
+    const kvwin::registry::SubkeyRecord* entry = nullptr;
+    if (DWORD err = ListedEntry(call, &OpenKey::subkeys, &RegistryDb::ListSubkeys, dwIndex, &entry))
         return err;
-    if (DWORD err = LoadSubkeys(call))
-        return err;
-    call.Commit();
-    const std::vector<kvwin::registry::SubkeyRecord>& subkeys = call.key().subkeys;
-    if (dwIndex >= subkeys.size())
-        return ERROR_NO_MORE_ITEMS;
-    const kvwin::registry::SubkeyRecord& entry = subkeys[dwIndex];
-    if (DWORD err = CopyName(entry.name, lpName, lpcchName))
+    if (DWORD err = CopyName(entry->name, lpName, lpcchName))
         return err;
     if (lpClass != nullptr && lpcchClass != nullptr) {
         if (*lpcchClass < 1)
@@ -299,7 +288,7 @@ LSTATUS WINAPI RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpc
         *lpcchClass = 0;
     }
     if (lpftLastWriteTime != nullptr)
-        *lpftLastWriteTime = ToFileTime(entry.lastWrite);
+        *lpftLastWriteTime = ToFileTime(entry->lastWrite);
     return ERROR_SUCCESS;
 }
 
@@ -309,20 +298,14 @@ LSTATUS WINAPI RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWOR
         (lpData != nullptr && lpcbData == nullptr))
         return ERROR_INVALID_PARAMETER;
     KeyCall call(hKey, KEY_QUERY_VALUE, KeyUse::Read);
-    if (DWORD err = EnumerationStatus(call))
+    const kvwin::registry::ValueRecord* entry = nullptr;
+    if (DWORD err = ListedEntry(call, &OpenKey::values, &RegistryDb::ListValues, dwIndex, &entry))
         return err;
-    if (DWORD err = LoadValues(call))
-        return err;
-    call.Commit();
-    const std::vector<kvwin::registry::ValueRecord>& values = call.key().values;
-    if (dwIndex >= values.size())
-        return ERROR_NO_MORE_ITEMS;
-    const kvwin::registry::ValueRecord& entry = values[dwIndex];
-    if (DWORD err = CopyName(entry.name, lpValueName, lpcchValueName))
+    if (DWORD err = CopyName(entry->name, lpValueName, lpcchValueName))
         return err;
     if (lpType != nullptr)
-        *lpType = entry.type;
-    return CopyData(entry.data, lpData, lpcbData);
+        *lpType = entry->type;
+    return CopyData(entry->data, lpData, lpcbData);
 }
 
 LSTATUS WINAPI RegCloseKey(HKEY hKey) {
