@@ -74,6 +74,12 @@ bool ParseKeyArgument(const Args& args, KeyName* key, std::string* error) {
     return true;
 }
 
+// KEY and then its options, as the subcommands that take both read them.
+bool ParseKeyAndOptions(const Args& args, const char* allowed, KeyName* key, Options* options,
+                        std::string* error) {
+    return ParseKeyArgument(args, key, error) && ParseOptions(args, 1, allowed, options, error);
+}
+
 void PrintDone() {
     std::printf("%s\n", kDone);
 }
@@ -82,8 +88,7 @@ int Add(const Args& args) {
     KeyName keyName;
     Options options;
     std::string error;
-    if (!ParseKeyArgument(args, &keyName, &error) ||
-        !ParseOptions(args, 1, "/v /ve /t /d /s /f ", &options, &error))
+    if (!ParseKeyAndOptions(args, "/v /ve /t /d /s /f ", &keyName, &options, &error))
         return ReportUsageError(error);
     if ((options.haveType || options.haveData) && !options.haveName)
         return ReportUsageError("/t and /d need /v NAME or /ve");
@@ -122,8 +127,7 @@ int Query(const Args& args) {
     KeyName keyName;
     Options options;
     std::string error;
-    if (!ParseKeyArgument(args, &keyName, &error) ||
-        !ParseOptions(args, 1, "/v /ve ", &options, &error))
+    if (!ParseKeyAndOptions(args, "/v /ve ", &keyName, &options, &error))
         return ReportUsageError(error);
     ScopedKey key;
     LONG err = RegOpenKeyExA(keyName.root, keyName.subkey.c_str(), 0, KEY_READ, key.out());
@@ -140,32 +144,19 @@ int Query(const Args& args) {
         return 0;
     }
     std::printf("\n%s\n", keyName.Full().c_str());
-    for (DWORD index = 0;; ++index) {
-        std::string name;
-        DWORD type = 0;
-        std::string data;
-        err = EnumValueName(key.get(), index, &name);
-        if (err == ERROR_NO_MORE_ITEMS)
-            break;
-        if (err == ERROR_SUCCESS)
-            err = ReadValue(key.get(), name, &type, &data);
-        if (err != ERROR_SUCCESS)
-            return ReportRegistryError(err, keyName.Full());
-        PrintValue(name, type, data);
-    }
+    err = ForEachValue(key.get(),
+                       [](ExportValue&& value) { PrintValue(value.name, value.type, value.data); });
+    if (err != ERROR_SUCCESS)
+        return ReportRegistryError(err, keyName.Full());
     bool first = true;
-    for (DWORD index = 0;; ++index) {
-        std::string name;
-        err = EnumKeyName(key.get(), index, &name);
-        if (err == ERROR_NO_MORE_ITEMS)
-            break;
-        if (err != ERROR_SUCCESS)
-            return ReportRegistryError(err, keyName.Full());
+    err = ForEachSubkeyName(key.get(), [&](std::string&& name) {
         if (first)
             std::printf("\n");
         first = false;
         std::printf("%s\\%s\n", keyName.Full().c_str(), name.c_str());
-    }
+    });
+    if (err != ERROR_SUCCESS)
+        return ReportRegistryError(err, keyName.Full());
     return 0;
 }
 
@@ -173,8 +164,7 @@ int Delete(const Args& args) {
     KeyName keyName;
     Options options;
     std::string error;
-    if (!ParseKeyArgument(args, &keyName, &error) ||
-        !ParseOptions(args, 1, "/v /ve /va /f ", &options, &error))
+    if (!ParseKeyAndOptions(args, "/v /ve /va /f ", &keyName, &options, &error))
         return ReportUsageError(error);
     if (options.haveName && options.allValues)
         return ReportUsageError("/va cannot go with /v or /ve");

@@ -29,20 +29,6 @@ template <typename Enum> LONG EnumName(Enum enumerate, std::string* name) {
     }
 }
 
-LONG ReadValues(HKEY key, std::vector<ExportValue>* values) {
-    for (DWORD index = 0;; ++index) {
-        ExportValue value;
-        LONG err = EnumValueName(key, index, &value.name);
-        if (err == ERROR_NO_MORE_ITEMS)
-            return ERROR_SUCCESS;
-        if (err == ERROR_SUCCESS)
-            err = ReadValue(key, value.name, &value.type, &value.data);
-        if (err != ERROR_SUCCESS)
-            return err;
-        values->push_back(std::move(value));
-    }
-}
-
 } // namespace
 
 LONG EnumKeyName(HKEY key, DWORD index, std::string* name) {
@@ -59,6 +45,32 @@ LONG EnumValueName(HKEY key, DWORD index, std::string* name) {
             return RegEnumValueA(key, index, buffer, size, nullptr, nullptr, nullptr, nullptr);
         },
         name);
+}
+
+LONG ForEachValue(HKEY key, const std::function<void(ExportValue&&)>& visit) {
+    for (DWORD index = 0;; ++index) {
+        ExportValue value;
+        LONG err = EnumValueName(key, index, &value.name);
+        if (err == ERROR_NO_MORE_ITEMS)
+            return ERROR_SUCCESS;
+        if (err == ERROR_SUCCESS)
+            err = ReadValue(key, value.name, &value.type, &value.data);
+        if (err != ERROR_SUCCESS)
+            return err;
+        visit(std::move(value));
+    }
+}
+
+LONG ForEachSubkeyName(HKEY key, const std::function<void(std::string&&)>& visit) {
+    for (DWORD index = 0;; ++index) {
+        std::string name;
+        LONG err = EnumKeyName(key, index, &name);
+        if (err == ERROR_NO_MORE_ITEMS)
+            return ERROR_SUCCESS;
+        if (err != ERROR_SUCCESS)
+            return err;
+        visit(std::move(name));
+    }
 }
 
 LONG ReadValue(HKEY key, const std::string& name, DWORD* type, std::string* data) {
@@ -86,20 +98,17 @@ LONG ReadTree(const KeyName& top, std::vector<ExportKey>* keys) {
             return err;
         ExportKey entry;
         entry.path = path;
-        if ((err = ReadValues(key.get(), &entry.values)))
+        err = ForEachValue(key.get(),
+                           [&](ExportValue&& value) { entry.values.push_back(std::move(value)); });
+        if (err != ERROR_SUCCESS)
             return err;
         keys->push_back(std::move(entry));
 
         std::vector<std::string> children;
-        for (DWORD index = 0;; ++index) {
-            std::string name;
-            err = EnumKeyName(key.get(), index, &name);
-            if (err == ERROR_NO_MORE_ITEMS)
-                break;
-            if (err != ERROR_SUCCESS)
-                return err;
-            children.push_back(std::move(name));
-        }
+        err = ForEachSubkeyName(key.get(),
+                                [&](std::string&& name) { children.push_back(std::move(name)); });
+        if (err != ERROR_SUCCESS)
+            return err;
         for (auto it = children.rbegin(); it != children.rend(); ++it) {
             std::string childSubkey = subkey.empty() ? *it : subkey + "\\" + *it;
             pending.emplace_back(path + "\\" + *it, std::move(childSubkey));

@@ -2,6 +2,7 @@
 // export and import.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,5 +25,11 @@ LONG ReadValue(HKEY key, const std::string& name, DWORD* type, std::string* data
 // The name of subkey or value number `index`, however long.
 LONG EnumKeyName(HKEY key, DWORD index, std::string* name);
 LONG EnumValueName(HKEY key, DWORD index, std::string* name);
+
+// Calls visit() on every value of `key` (name, type and data), then on the
+// name of every subkey, in enumeration order. The first registry error ends
+// the walk and is returned; ERROR_SUCCESS after the last.
+LONG ForEachValue(HKEY key, const std::function<void(ExportValue&&)>& visit);
+LONG ForEachSubkeyName(HKEY key, const std::function<void(std::string&&)>& visit);
 
 } // namespace kvwin::tool
