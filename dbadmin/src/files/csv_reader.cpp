@@ -1,16 +1,20 @@
 // The CSV tokenizer. The file is opened in the C runtime's text mode, so CR LF
 // already arrives as LF and Ctrl-Z as the end of the file; here CR and LF are
-// both line ends. Characters come one at a time from the buffered stream into
-// a token buffer that is allocated once and reused for every field.
+// both line ends. The stream is read a chunk at a time into a buffer of the
+// reader's own, so that no character costs a stdio call; characters go from
+// there into a token buffer that is allocated once and reused for every field.
 #include "files/csv_reader.h"
 
 #include <climits>
+#include <cstring>
 
 #include "win/fileapi.h"
 
 namespace dbadmin {
 
 namespace {
+
+constexpr size_t kChunkSize = 64 * 1024;
 
 bool IsLineEndChar(int c) {
     return c == '\r' || c == '\n';
@@ -31,8 +35,10 @@ CsvReader::CsvReader(const std::string& path, bool sqlEscape) : path_(path), sql
     if (path.size() > MaxPathChars)
         return;
     file_ = WinFOpen(path.c_str(), "r");
-    if (file_)
-        token_.reserve(MaxFieldChars + 1);
+    if (!file_)
+        return;
+    token_.reserve(MaxFieldChars + 1);
+    chunk_ = std::make_unique<char[]>(kChunkSize);
 }
 
 CsvReader::~CsvReader() {
@@ -47,6 +53,43 @@ std::string CsvReader::EndOfFile(TokenStatus& status, StopReason reason) {
     token_.clear();
     status = TokenEndOfFile;
     return std::string();
+}
+
+// Reads the next chunk; false at the end of the file or on a read error,
+// which ferror tells apart.
+bool CsvReader::Refill() {
+    chunkPos_ = 0;
+    chunkLen_ = fread(chunk_.get(), 1, kChunkSize, file_);
+    return chunkLen_ > 0;
+}
+
+// The next character as getc gives it: an unsigned char, or EOF.
+inline int CsvReader::NextChar() {
+    if (chunkPos_ == chunkLen_ && !Refill())
+        return EOF;
+    return static_cast<unsigned char>(chunk_[chunkPos_++]);
+}
+
+// Takes over, in one step, the characters after the current one that leave
+// the field's state as it is: up to the next double quote in a quoted field,
+// up to the next comma or line end in a plain one; only what the chunk holds.
+// false when the field grows beyond MaxFieldChars.
+bool CsvReader::AppendRun(bool quoted) {
+    const char* start = chunk_.get() + chunkPos_;
+    const size_t available = chunkLen_ - chunkPos_;
+    size_t run = 0;
+    if (quoted) {
+        const void* quote = memchr(start, '"', available);
+        run = quote ? static_cast<size_t>(static_cast<const char*>(quote) - start) : available;
+    } else {
+        while (run < available && start[run] != ',' && !IsLineEndChar(start[run]))
+            ++run;
+    }
+    if (token_.size() + run > MaxFieldChars)
+        return false;
+    token_.append(start, run);
+    chunkPos_ += run;
+    return true;
 }
 
 std::string CsvReader::NextToken(TokenStatus& status) {
@@ -68,7 +111,7 @@ std::string CsvReader::NextToken(TokenStatus& status) {
 
     ReadState state = BeforeField;
     for (;;) {
-        int c = getc(file_);
+        int c = NextChar();
         if (c == EOF)
             return EndOfFile(status, ferror(file_) ? StopReadError : StopNone);
 
@@ -115,6 +158,8 @@ std::string CsvReader::NextToken(TokenStatus& status) {
         if (token_.size() >= MaxFieldChars)
             return EndOfFile(status, StopFieldTooLong);
         token_.push_back(static_cast<char>(c));
+        if ((state == InPlain || state == InQuoted) && !AppendRun(state == InQuoted))
+            return EndOfFile(status, StopFieldTooLong);
     }
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 namespace dbadmin {
@@ -48,9 +49,16 @@ class CsvReader {
 
     std::string EndOfFile(TokenStatus& status, StopReason reason);
     std::string FinishField(FieldKind kind) const;
+    int NextChar();
+    bool Refill();
+    bool AppendRun(bool quoted);
 
     std::string path_;
     FILE* file_ = nullptr;
+    // The file is read a chunk at a time; characters are taken from here.
+    std::unique_ptr<char[]> chunk_;
+    size_t chunkPos_ = 0;
+    size_t chunkLen_ = 0;
     std::string token_;
     int lineCount_ = 0;
     bool sqlEscape_;
