@@ -1,7 +1,9 @@
 // The text-mode translation behind WinFOpen.
 #include "files/text_stream.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <sys/types.h>
 #include <unistd.h>
@@ -45,6 +47,15 @@ ssize_t Refill(TextFile& f, bool keepCurrent) {
     return n;
 }
 
+// The bytes at the start of data (of size) that reading passes on as they
+// are: those before the first CR or Ctrl-Z.
+size_t PlainRun(const char* data, size_t size) {
+    const void* cr = memchr(data, '\r', size);
+    const size_t beforeCr = cr ? static_cast<size_t>(static_cast<const char*>(cr) - data) : size;
+    const void* ctrlZ = memchr(data, kCtrlZ, beforeCr);
+    return ctrlZ ? static_cast<size_t>(static_cast<const char*>(ctrlZ) - data) : beforeCr;
+}
+
 ssize_t TextRead(void* cookie, char* buf, size_t size) {
     TextFile& f = *static_cast<TextFile*>(cookie);
     size_t out = 0;
@@ -58,6 +69,14 @@ ssize_t TextRead(void* cookie, char* buf, size_t size) {
                 return -1;
             if (n == 0)
                 break;
+        }
+        // Ordinary bytes are copied a run at a time.
+        const size_t run = PlainRun(f.raw + f.pos, std::min(f.len - f.pos, size - out));
+        if (run > 0) {
+            memcpy(buf + out, f.raw + f.pos, run);
+            out += run;
+            f.pos += run;
+            continue;
         }
         char c = f.raw[f.pos];
         if (c == kCtrlZ) {
@@ -110,15 +129,27 @@ ssize_t TextWrite(void* cookie, const char* buf, size_t size) {
     DropReadAhead(f);
     char out[2 * kRawSize];
     size_t used = 0;
-    for (size_t i = 0; i < size; ++i) {
+    size_t i = 0;
+    while (i < size) {
         if (used + 2 > sizeof(out)) {
             if (!WriteAll(f.fd, out, used))
                 return -1;
             used = 0;
         }
-        if (buf[i] == '\n')
+        // Up to the next LF the bytes go over as they are; one byte of room
+        // stays free for the CR that the LF needs.
+        const size_t span = std::min(size - i, sizeof(out) - used - 1);
+        const void* lf = memchr(buf + i, '\n', span);
+        const size_t run =
+            lf ? static_cast<size_t>(static_cast<const char*>(lf) - (buf + i)) : span;
+        memcpy(out + used, buf + i, run);
+        used += run;
+        i += run;
+        if (lf) {
             out[used++] = '\r';
-        out[used++] = buf[i];
+            out[used++] = '\n';
+            ++i;
+        }
     }
     if (!WriteAll(f.fd, out, used))
         return -1;
