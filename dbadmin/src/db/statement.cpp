@@ -2,6 +2,7 @@
 // time, with the fetch policy of the connection's DBMS kind.
 #include "db/statement.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -117,9 +118,11 @@ Statement::Statement(DataSource& dataSource, const char* sqlText) : dataSource_(
     try {
         columns_.resize(static_cast<size_t>(count));
         values_.resize(static_cast<size_t>(count));
+        haveValue_.assign(static_cast<size_t>(count), 0);
     } catch (const std::bad_alloc&) {
         columns_.clear();
         values_.clear();
+        haveValue_.clear();
         error_ = kMemoryError;
         return;
     }
@@ -157,7 +160,7 @@ Statement::~Statement() {
 }
 
 const std::string* Statement::GetValue(std::string_view columnName) {
-    if (values_.empty())
+    if (haveValue_.empty())
         return nullptr;
     int index = -1;
     for (int i = 0; i < columnCount_; ++i) {
@@ -168,21 +171,20 @@ const std::string* Statement::GetValue(std::string_view columnName) {
     }
     if (index < 0)
         return nullptr;
-    auto& value = values_[static_cast<size_t>(index)];
-    if (value)
-        return &*value;
-    if (dataSource_.InOrderGetData())
-        FetchColumns(0, index);
-    else
-        FetchColumns(index, index);
-    return value ? &*value : nullptr;
+    const size_t slot = static_cast<size_t>(index);
+    if (!haveValue_[slot]) {
+        if (dataSource_.InOrderGetData())
+            FetchColumns(0, index);
+        else
+            FetchColumns(index, index);
+    }
+    return haveValue_[slot] ? &values_[slot] : nullptr;
 }
 
 int Statement::NextRow() {
     if (columnCount_ <= 0)
         return 0;
-    for (auto& value : values_)
-        value.reset();
+    std::fill(haveValue_.begin(), haveValue_.end(), 0);
     if (!Succeeded(SQLFetch(statementHandle_)))
         return 0;
     if (!dataSource_.LazyColumns())
@@ -194,10 +196,10 @@ void Statement::FetchColumns(int from, int to) {
     if (to > columnCount_ - 1)
         to = columnCount_ - 1;
     for (int i = from; i <= to; ++i) {
-        if (values_[static_cast<size_t>(i)])
+        if (haveValue_[static_cast<size_t>(i)])
             continue;
         ReadColumn(i);
-        if (!values_[static_cast<size_t>(i)])
+        if (!haveValue_[static_cast<size_t>(i)])
             return; // a failed read stops reading
     }
 }
@@ -210,7 +212,8 @@ void Statement::ReadColumn(int index) {
         chars = kMaxValueChars;
     const SQLLEN size = static_cast<SQLLEN>(chars + 1);
 
-    std::string buffer;
+    // The column's text of the previous row lends its memory.
+    std::string& buffer = values_[static_cast<size_t>(index)];
     try {
         buffer.assign(static_cast<size_t>(size), '\0');
     } catch (const std::bad_alloc&) {
@@ -240,7 +243,7 @@ void Statement::ReadColumn(int index) {
         buffer.clear(); // SQL Server gives a lone blank for an empty text
     else if (length == SQL_NULL_DATA)
         buffer.clear();
-    values_[static_cast<size_t>(index)] = std::move(buffer);
+    haveValue_[static_cast<size_t>(index)] = 1;
 }
 
 } // namespace dbadmin

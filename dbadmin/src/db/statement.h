@@ -13,7 +13,7 @@
 namespace dbadmin {
 
 class Statement {
-public:
+  public:
     // sqlText null means no statement text ("Empty SQL Statement Error").
     Statement(DataSource& dataSource, const char* sqlText);
     ~Statement();
@@ -37,7 +37,7 @@ public:
     // The name of column index (from 0) as the driver reported it.
     const std::string& ColumnName(int index) const { return columns_[index].name; }
 
-private:
+  private:
     struct ColumnInfo {
         std::string name;
         SQLLEN displaySize = 0;
@@ -54,7 +54,10 @@ private:
     bool haveConnection_ = false;
     int columnCount_ = 0;
     std::vector<ColumnInfo> columns_;
-    std::vector<std::optional<std::string>> values_;
+    // The current row's values; a value counts only while its flag is set.
+    // The texts keep their memory from row to row.
+    std::vector<std::string> values_;
+    std::vector<char> haveValue_;
     std::string error_;
     SQLSMALLINT lastReturnCode_ = 0;
 };
