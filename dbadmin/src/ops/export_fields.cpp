@@ -5,18 +5,17 @@
 namespace dbadmin {
 namespace {
 
-bool IsSpacesOnly(std::string_view value) {
-    for (char c : value) {
-        if (c != ' ')
-            return false;
-    }
-    return true;
-}
-
+// One pass over the value: spaces only, or a comma, CR or LF anywhere.
 bool NeedsQuotes(std::string_view value) {
     if (value.empty())
         return false;
-    return IsSpacesOnly(value) || value.find_first_of(",\r\n") != std::string_view::npos;
+    bool spacesOnly = true;
+    for (char c : value) {
+        if (c == ',' || c == '\r' || c == '\n')
+            return true;
+        spacesOnly = spacesOnly && c == ' ';
+    }
+    return spacesOnly;
 }
 
 } // namespace
@@ -27,11 +26,16 @@ void AppendQuotedCsvField(std::string& out, std::string_view value) {
         return;
     }
     out += '"';
-    for (char c : value) {
-        if (c == '"')
-            out += '"';
-        out += c;
+    // Copied a run at a time: each double quote ends a run and is doubled.
+    for (;;) {
+        const size_t quote = value.find('"');
+        if (quote == std::string_view::npos)
+            break;
+        out.append(value.data(), quote + 1);
+        out += '"';
+        value.remove_prefix(quote + 1);
     }
+    out += value;
     out += '"';
 }
 
