@@ -55,6 +55,7 @@ int StopWithMissingFile(const std::string& path, const char* code) {
 }
 
 // An export file being written; closed (and on request deleted) by its owner.
+// Lines are gathered and handed to the stream in large pieces.
 class ExportFile {
   public:
     explicit ExportFile(std::string path) : path_(std::move(path)) {
@@ -66,13 +67,15 @@ class ExportFile {
 
     bool IsOpen() const { return file_ != nullptr; }
     void Write(const std::string& text) {
-        if (file_ && fwrite(text.data(), 1, text.size(), file_) != text.size())
-            failed_ = true;
+        pending_ += text;
+        if (pending_.size() >= kPendingSize)
+            Flush();
     }
     // false when a write or the close failed.
     bool Close() {
         if (!file_)
             return !failed_;
+        Flush();
         if (fclose(file_) != 0)
             failed_ = true;
         file_ = nullptr;
@@ -84,8 +87,17 @@ class ExportFile {
     }
 
   private:
+    static constexpr size_t kPendingSize = 64 * 1024;
+
+    void Flush() {
+        if (file_ && fwrite(pending_.data(), 1, pending_.size(), file_) != pending_.size())
+            failed_ = true;
+        pending_.clear();
+    }
+
     std::string path_;
     FILE* file_ = nullptr;
+    std::string pending_;
     bool failed_ = false;
 };
 
