@@ -17,6 +17,8 @@ constexpr char kIllegalNumericNull[] =
     "Illegal NULL value for numeric field in input CSV file. Please correct this problem and "
     "try again.";
 constexpr char kNullLiteral[] = "NULL";
+constexpr char kDateLiteralStart[] = "{ts '";
+constexpr char kDateLiteralEnd[] = "'}";
 constexpr char kHideBarYes[] = "yes";
 
 enum LiteralForm { FormText, FormNumber, FormDate, FormEmpty };
@@ -87,15 +89,12 @@ bool WantsNationalPrefix() {
            EqualsIgnoreCase(Settings.charset, "UTF-8");
 }
 
-std::string TextLiteral(const std::string& value) {
-    std::string literal;
-    literal.reserve(value.size() + 3);
+void AppendTextLiteral(std::string& out, const std::string& value) {
     if (WantsNationalPrefix())
-        literal += 'N';
-    literal += '\'';
-    literal += value;
-    literal += '\'';
-    return literal;
+        out += 'N';
+    out += '\'';
+    out += value;
+    out += '\'';
 }
 
 void CountForProgress() {
@@ -114,6 +113,42 @@ void StartListItem(std::string& list, bool& first) {
     list += ", ";
 }
 
+// The literal of FormatSqlValue, appended to out: the lists are built
+// without a text of their own for every value.
+void AppendSqlValue(std::string& out, const std::string& value, const std::string& type) {
+    CountForProgress();
+    switch (FormOfType(type)) {
+    case FormText:
+        AppendTextLiteral(out, value);
+        return;
+    case FormNumber:
+        if (value.empty()) {
+            CsvErrorText = kIllegalNumericNull;
+            ErrorFlag = true;
+            NumericNullFlag = true;
+            out += kNullLiteral;
+            return;
+        }
+        if (IsNumber(value)) {
+            out += value;
+            return;
+        }
+        AppendTextLiteral(out, value);
+        return;
+    case FormDate:
+        if (value.empty()) {
+            out += kNullLiteral;
+            return;
+        }
+        out += kDateLiteralStart;
+        out += value;
+        out += kDateLiteralEnd;
+        return;
+    case FormEmpty:
+        return;
+    }
+}
+
 } // namespace
 
 void ResetLiteralState() {
@@ -123,28 +158,9 @@ void ResetLiteralState() {
 }
 
 std::string FormatSqlValue(const std::string& value, const std::string& type) {
-    CountForProgress();
-    switch (FormOfType(type)) {
-    case FormText:
-        return TextLiteral(value);
-    case FormNumber:
-        if (value.empty()) {
-            CsvErrorText = kIllegalNumericNull;
-            ErrorFlag = true;
-            NumericNullFlag = true;
-            return kNullLiteral;
-        }
-        if (IsNumber(value))
-            return value;
-        return TextLiteral(value);
-    case FormDate:
-        if (value.empty())
-            return kNullLiteral;
-        return "{ts '" + value + "'}";
-    case FormEmpty:
-        break;
-    }
-    return std::string();
+    std::string literal;
+    AppendSqlValue(literal, value, type);
+    return literal;
 }
 
 void AppendInsertValue(std::string& list, const std::string& value, const std::string& type,
@@ -152,7 +168,7 @@ void AppendInsertValue(std::string& list, const std::string& value, const std::s
     if (IsAutoIncrementType(type))
         return; // the database gives the value
     StartListItem(list, first);
-    list += FormatSqlValue(value, type);
+    AppendSqlValue(list, value, type);
 }
 
 void AppendSetAssignment(std::string& list, const std::string& value, const std::string& type,
@@ -162,7 +178,7 @@ void AppendSetAssignment(std::string& list, const std::string& value, const std:
     StartListItem(list, first);
     list += columnName;
     list += '=';
-    list += FormatSqlValue(value, type);
+    AppendSqlValue(list, value, type);
 }
 
 } // namespace dbadmin
