@@ -6,9 +6,11 @@
 // must stay the same whatever the number of rows.
 //
 // usage: kv_bench_import --dbadmin PATH --fixtures DIR [--rows N] [--small N]
+//        [--runs N] (SQLite's large size: the best of N runs of each side)
 //        (DIR holds mariadb_start.sh and mariadb_stop.sh)
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -97,7 +99,15 @@ struct Options {
     std::string fixtures;
     long rows = 100000;
     long small = 10000;
+    int runs = 3;
 };
+
+// The quicker of two runs, with the larger peak memory of the two.
+RunResult Better(const RunResult& best, const RunResult& run) {
+    RunResult result = run.seconds < best.seconds ? run : best;
+    result.maxRssKb = std::max(best.maxRssKb, run.maxRssKb);
+    return result;
+}
 
 class Bench {
   public:
@@ -276,11 +286,14 @@ int main(int argc, char** argv) {
             options.rows = std::atol(argv[i + 1]);
         } else if (flag == "--small") {
             options.small = std::atol(argv[i + 1]);
+        } else if (flag == "--runs") {
+            options.runs = std::atoi(argv[i + 1]);
         }
     }
     if (options.dbadmin.empty() || options.fixtures.empty() || options.rows <= 0 ||
-        options.small <= 0) {
-        std::fprintf(stderr, "usage: %s --dbadmin PATH --fixtures DIR [--rows N] [--small N]\n",
+        options.small <= 0 || options.runs <= 0) {
+        std::fprintf(stderr,
+                     "usage: %s --dbadmin PATH --fixtures DIR [--rows N] [--small N] [--runs N]\n",
                      argv[0]);
         return 2;
     }
@@ -291,18 +304,31 @@ int main(int argc, char** argv) {
     std::printf("Import of a generated table (key, text, number, date); goal: ratio <= 1.5\n");
 
     // SQLite: dbadmin for both sizes, the sqlite3 shell for the large one.
+    // The large size takes the best of a few runs of each, every run into a
+    // fresh database: the disk writes of the commits vary from run to run.
     for (long rows : {options.small, options.rows}) {
+        const int runs = rows == options.rows ? options.runs : 1;
         std::string dsn = "bench_sqlite_" + std::to_string(rows);
         fs::path db = bench.Dir() / (dsn + ".db");
         bench.AddDataSource(dsn, "Driver=KvSQLite\nDatabase=" + db.string() + "\n");
-        RunResult dbadmin = bench.RunDbadmin(dsn, rows);
-        long stored = bench.SqliteCount(db);
+        RunResult dbadmin;
+        long stored = 0;
+        for (int i = 0; i < runs && (i == 0 || stored == rows); ++i) {
+            fs::remove(db);
+            RunResult run = bench.RunDbadmin(dsn, rows);
+            stored = bench.SqliteCount(db);
+            dbadmin = i == 0 ? run : Better(dbadmin, run);
+        }
         std::optional<RunResult> client;
         long clientRows = 0;
         if (rows == options.rows) {
             fs::path baseDb = bench.Dir() / ("shell_" + std::to_string(rows) + ".db");
-            client = bench.RunSqliteShell(baseDb, rows);
-            clientRows = bench.SqliteCount(baseDb);
+            for (int i = 0; i < runs && (i == 0 || clientRows == rows); ++i) {
+                fs::remove(baseDb);
+                RunResult run = bench.RunSqliteShell(baseDb, rows);
+                clientRows = bench.SqliteCount(baseDb);
+                client = i == 0 ? run : Better(*client, run);
+            }
         }
         Report("SQLite", rows, dbadmin, stored, client, clientRows);
     }
