@@ -152,6 +152,32 @@ TEST_F(CsvReaderTest, PathOverLimitIsRefused) {
     EXPECT_EQ(kvtest::Transcript(refused), "#");
 }
 
+// The reader and the text-mode file below it read in blocks: a quote pair,
+// a CR LF or an apostrophe that falls across a block edge reads as it does
+// anywhere else. A padding line puts each pattern at the edges of the
+// platform's 4 KiB and 8 KiB blocks and the reader's 64 KiB chunks.
+TEST_F(CsvReaderTest, PatternsAcrossReadBlocksReadAsAnywhereElse) {
+    const std::vector<TokenCase> patterns = {
+        {"doubled quote", "\"a\"\"b\",c\n", true, "<a\"b><c>/"},
+        {"closing quote then space", "\"a\" ,b\n", true, "<a><b>/"},
+        {"CR LF", "a\r\nb\r\n", true, "<a>/<b>/"},
+        {"CR CR LF", "a\r\r\nb\n", true, "<a>/<>/<b>/"},
+        {"apostrophe", "x'y,'\n", true, "<x''y><''>/"},
+    };
+    for (size_t edge : {size_t{4096}, size_t{8192}, size_t{65536}}) {
+        for (size_t before = 1; before <= 3; ++before) {
+            // "p...p\n" of edge - before bytes, then the pattern.
+            const std::string padding(edge - before - 1, 'p');
+            for (const TokenCase& c : patterns) {
+                SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(edge) + "-" +
+                             std::to_string(before));
+                CsvReader reader(File("t.csv", padding + "\n" + c.content), c.sqlEscape);
+                EXPECT_EQ(kvtest::Transcript(reader), "<" + padding + ">/" + c.expected + "$");
+            }
+        }
+    }
+}
+
 TEST_F(CsvReaderTest, FieldAtTheLimitIsHandedOut) {
     const size_t limit = CsvReader::MaxFieldChars;
     struct LimitCase {
