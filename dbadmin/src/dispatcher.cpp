@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "ascii_text.h"
 #include "log/import_log.h"
 #include "ops/operations.h"
 #include "ops/store_registry.h"
@@ -103,17 +104,6 @@ const Keyword* FindKeyword(std::string_view text) {
     return nullptr;
 }
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    }
-    return true;
-}
-
 class Run {
   public:
     explicit Run(const CgiRequest& request) : request_(request) {}
@@ -202,7 +192,7 @@ class Run {
     }
 
     bool PostExport() {
-        if (EqualsIgnoringCase(Settings.charset, kUtf8Charset))
+        if (EqualsIgnoreCase(Settings.charset, kUtf8Charset))
             return Refuse(kDatabaseAdministrationTitle, kExportUtf8Text);
         ExportTables();
         return !ErrorFlag;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "ascii_text.h"
 #include "db/error_report.h"
 
 namespace dbadmin {
@@ -53,15 +54,6 @@ struct FetchPolicy {
     bool lazyColumns;
     bool inOrderGetData;
 };
-
-bool ContainsIgnoringCase(std::string_view text, std::string_view word) {
-    std::string lower(text);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return lower.find(word) != std::string::npos;
-}
 
 FetchPolicy PolicyOf(DbmsType type) {
     switch (type) {
@@ -115,7 +107,7 @@ Connection::Connection(SQLHENV environment, std::string dsn, std::string userId,
 // session that cannot be switched is not used: the connection counts as
 // failed, so that no statement runs with backslash escapes active.
 bool Connection::UseLiteralBackslashes() {
-    if (!ContainsIgnoringCase(dbmsName_, "mysql") && !ContainsIgnoringCase(dbmsName_, "mariadb"))
+    if (!ContainsIgnoreCase(dbmsName_, "mysql") && !ContainsIgnoreCase(dbmsName_, "mariadb"))
         return true;
     SQLHSTMT statement = SQL_NULL_HSTMT;
     SQLRETURN rc = SQLAllocStmt(handle_, &statement);

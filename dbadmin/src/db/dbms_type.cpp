@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "ascii_text.h"
+
 namespace dbadmin {
 namespace {
 
@@ -20,19 +22,10 @@ constexpr NamePart kNameParts[] = {
     {"sybase", DbmsSybase},
 };
 
-std::string AsciiLower(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return lower;
-}
-
 } // namespace
 
 DbmsType DbmsTypeFromName(std::string_view dbmsName) {
-    const std::string lower = AsciiLower(dbmsName);
+    const std::string lower = AsciiLowerCopy(dbmsName);
     for (const NamePart& entry : kNameParts) {
         if (lower.find(entry.part) != std::string::npos)
             return entry.type;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "ascii_text.h"
 #include "settings/product_settings.h"
 #include "win/clock.h"
 #include "win/registry.h"
@@ -44,16 +45,6 @@ void AppendLine(std::string* report, const char* label, size_t width, const std:
     report->append(value);
 }
 
-bool EqualsIgnoringCase(const char* a, const char* b) {
-    for (; *a && *b; ++a, ++b) {
-        char x = (*a >= 'A' && *a <= 'Z') ? static_cast<char>(*a - 'A' + 'a') : *a;
-        char y = (*b >= 'A' && *b <= 'Z') ? static_cast<char>(*b - 'A' + 'a') : *b;
-        if (x != y)
-            return false;
-    }
-    return *a == *b;
-}
-
 // "Workstation ", "Server " or nothing, from the NT product type.
 std::string ProductTypePiece() {
     HKEY key = nullptr;
@@ -68,9 +59,9 @@ std::string ProductTypePiece() {
     RegCloseKey(key);
     if (status != ERROR_SUCCESS)
         return "";
-    if (EqualsIgnoringCase(value, "WINNT"))
+    if (EqualsIgnoreCase(value, "WINNT"))
         return "Workstation ";
-    if (EqualsIgnoringCase(value, "SERVERNT"))
+    if (EqualsIgnoreCase(value, "SERVERNT"))
         return "Server ";
     return "";
 }

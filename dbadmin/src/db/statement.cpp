@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "ascii_text.h"
 #include "db/error_report.h"
 #include "win/fileapi.h"
 
@@ -34,18 +35,6 @@ constexpr SQLULEN kMaxValueChars = 65536;
 
 bool Succeeded(SQLRETURN rc) {
     return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO;
-}
-
-bool NamesEqualIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = (a[i] >= 'A' && a[i] <= 'Z') ? static_cast<char>(a[i] - 'A' + 'a') : a[i];
-        char y = (b[i] >= 'A' && b[i] <= 'Z') ? static_cast<char>(b[i] - 'A' + 'a') : b[i];
-        if (x != y)
-            return false;
-    }
-    return true;
 }
 
 // Overwrites the truncation note with the latest truncated value.
@@ -164,7 +153,7 @@ const std::string* Statement::GetValue(std::string_view columnName) {
         return nullptr;
     int index = -1;
     for (int i = 0; i < columnCount_; ++i) {
-        if (NamesEqualIgnoringCase(columns_[static_cast<size_t>(i)].name, columnName)) {
+        if (EqualsIgnoreCase(columns_[static_cast<size_t>(i)].name, columnName)) {
             index = i;
             break;
         }

@@ -5,7 +5,7 @@
 
 #include <climits>
 
-#include "files/ascii_text.h"
+#include "ascii_text.h"
 #include "files/csv_reader.h"
 #include "pages/pages.h"
 

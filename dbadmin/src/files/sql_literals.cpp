@@ -4,7 +4,7 @@
 // apostrophes the data file's reader has already doubled.
 #include "files/sql_literals.h"
 
-#include "files/ascii_text.h"
+#include "ascii_text.h"
 #include "pages/pages.h"
 #include "request/request_settings.h"
 #include "run_state.h"

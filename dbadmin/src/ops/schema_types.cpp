@@ -4,25 +4,14 @@
 
 #include <cctype>
 
+#include "ascii_text.h"
+
 namespace dbadmin {
 namespace {
 
 constexpr long long kLongCharLimit = 255; // larger CHAR sizes need a long type
 constexpr unsigned long long kOracleVarchar2Max = 4000;
 constexpr std::string_view kVarchar2Open = "VARCHAR2(";
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i]))) {
-            return false;
-        }
-    }
-    return true;
-}
 
 bool Contains(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
@@ -33,7 +22,7 @@ bool IsDigit(char c) {
 }
 
 bool IsMultinational(const TypeRuleContext& context) {
-    return EqualsIgnoringCase(context.charset, "UTF-8");
+    return EqualsIgnoreCase(context.charset, "UTF-8");
 }
 
 // Rule 1: a character type above 255 becomes the DBMS's long text type.
@@ -53,10 +42,10 @@ std::string LongCharRule(std::string type, DbmsType dbmsType) {
 
 // Rule 2: multinational SQL Server workgroups store national character types.
 std::string NationalCharRule(std::string type, const TypeRuleContext& context) {
-    if (!EqualsIgnoringCase(context.db, "sqlserver") || !IsMultinational(context)) {
+    if (!EqualsIgnoreCase(context.db, "sqlserver") || !IsMultinational(context)) {
         return type;
     }
-    if (!Contains(type, "CHAR") && !EqualsIgnoringCase(type, "TEXT")) {
+    if (!Contains(type, "CHAR") && !EqualsIgnoreCase(type, "TEXT")) {
         return type;
     }
     return "N" + type;
@@ -64,7 +53,7 @@ std::string NationalCharRule(std::string type, const TypeRuleContext& context) {
 
 // Rule 3: multinational Oracle workgroups need three bytes per character.
 std::string OracleVarchar2Rule(std::string type, const TypeRuleContext& context) {
-    if (!EqualsIgnoringCase(context.db, "oracle") || !IsMultinational(context)) {
+    if (!EqualsIgnoreCase(context.db, "oracle") || !IsMultinational(context)) {
         return type;
     }
     // The size must follow the opening text directly: a lower-case
@@ -93,7 +82,7 @@ std::string OracleVarchar2Rule(std::string type, const TypeRuleContext& context)
 
 // Rule 4: only Access knows AUTOINCREMENT.
 std::string AutoIncrementRule(std::string type, DbmsType dbmsType) {
-    if (dbmsType == DbmsAccess || !EqualsIgnoringCase(type, "AUTOINCREMENT")) {
+    if (dbmsType == DbmsAccess || !EqualsIgnoreCase(type, "AUTOINCREMENT")) {
         return type;
     }
     return "INT IDENTITY";
