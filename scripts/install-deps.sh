@@ -3,10 +3,12 @@
 set -euo pipefail
 packages=(
     cmake ninja-build clang g++ pkg-config
+    libclang-rt-dev # sanitizer and libFuzzer runtimes for the fuzz targets
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     unixodbc unixodbc-dev libsqliteodbc odbc-mariadb
     libsqlite3-dev sqlite3 mariadb-server mariadb-client
     lighttpd curl
+    procps iproute2 util-linux # pgrep, ss and setpriv for the test fixtures
     libcurl4-openssl-dev libxml2-dev nettle-dev libcrypt-dev libicu-dev libcpp-httplib-dev
 )
 missing=()
