@@ -54,7 +54,6 @@ TEST_F(CsvReaderTest, TokensOfEachKindOfInput) {
          true, "<a>/$"},
         {"last line without line end", "a,b\nc,d", true, "<a><b>/<c>$"},
         {"last field quoted without line end", "a\n\"b\"", true, "<a>/$"},
-        {"unclosed quote", "a\n\"b,c\nd\n", true, "<a>/$"},
         {"apostrophes doubled", "it's,'q'\n", true, "<it''s><''q''>/$"},
         {"apostrophes doubled in quotes", "\"it's, 'x'\"\n", true, "<it''s, ''x''>/$"},
         {"apostrophes kept", "it's,\"'q'\"\n", false, "<it's><'q'>/$"},
@@ -67,6 +66,21 @@ TEST_F(CsvReaderTest, TokensOfEachKindOfInput) {
         EXPECT_EQ(kvtest::Transcript(reader), c.expected);
         EXPECT_FALSE(reader.StoppedEarly());
     }
+}
+
+// A file that ends inside a quoted field loses that field and the rest of
+// the file, as at the end of the file, and says so: its callers must not take
+// the partial read for the whole file.
+TEST_F(CsvReaderTest, UnclosedQuoteLosesTheRestAndIsNoted) {
+    CsvReader unclosed(File("u.csv", "a\n\"b,c\nd\n"), true);
+    EXPECT_EQ(kvtest::Transcript(unclosed), "<a>/$");
+    EXPECT_TRUE(unclosed.UnclosedQuote());
+    EXPECT_TRUE(unclosed.StoppedEarly());
+
+    // A closed quote whose line end is missing is only a lost last field.
+    CsvReader closed(File("c.csv", "a\n\"b\""), true);
+    EXPECT_EQ(kvtest::Transcript(closed), "<a>/$");
+    EXPECT_FALSE(closed.StoppedEarly());
 }
 
 TEST_F(CsvReaderTest, LineCountCountsLineEndsHandedOut) {

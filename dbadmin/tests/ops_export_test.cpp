@@ -190,6 +190,10 @@ TEST_P(ExportTest, StopsWhereTheRunCannotGoOn) {
 
 TEST_P(ExportTest, ImportOfTheExportGivesTheSameRows) {
     InsertItems();
+    // A text that starts with a double quote, then rows after it.
+    Sql("INSERT INTO Item VALUES (9, '\"ab', 1.0, NULL, 1, NULL)");
+    Sql("INSERT INTO Item VALUES (10, ' \"x\" y', 1.0, NULL, 1, NULL)");
+    Sql("INSERT INTO Item VALUES (11, 'last', 1.0, NULL, 1, NULL)");
     // An empty DOUBLE field is refused by the import, so every row gets a
     // price here.
     Sql("UPDATE Item SET Price = ItemID * 1.5 WHERE Price IS NULL");

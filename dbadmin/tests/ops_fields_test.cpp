@@ -30,6 +30,8 @@ TEST(QuoteCsvField, QuotesOnlySpacesCommasAndLineBreaks) {
         {"line feed", "one\ntwo", "\"one\ntwo\""},
         {"carriage return", "one\rtwo", "\"one\rtwo\""},
         {"lone double quote", "say \"hi\"", "say \"hi\""},
+        {"leading double quote", "\"ab", "\"\"\"ab\""},
+        {"spaces then a double quote", "  \"x\" y", "\"  \"\"x\"\" y\""},
         {"double quote and comma", "a \"b\", c", "\"a \"\"b\"\", c\""},
         {"double quote and line feed", "\"\n", "\"\"\"\n\""},
         {"apostrophe", "O'Neil", "O'Neil"},

@@ -112,8 +112,11 @@ std::string CsvReader::NextToken(TokenStatus& status) {
     ReadState state = BeforeField;
     for (;;) {
         int c = NextChar();
-        if (c == EOF)
-            return EndOfFile(status, ferror(file_) ? StopReadError : StopNone);
+        if (c == EOF) {
+            if (ferror(file_))
+                return EndOfFile(status, StopReadError);
+            return EndOfFile(status, state == InQuoted ? StopUnclosedQuote : StopNone);
+        }
 
         switch (state) {
         case BeforeField:

@@ -37,14 +37,16 @@ class CsvReader {
     const std::string& Path() const { return path_; }
 
     // Reading also ends, as at the end of the file (TokenEndOfFile from then
-    // on), at a field longer than MaxFieldChars and at a read error; these
-    // tell such an early stop from a real end of the file.
+    // on), at a field longer than MaxFieldChars and at a read error; and a
+    // file can end inside a quoted field, whose text is then lost. These
+    // tell such an incomplete read from a real end of the file.
     bool FieldTooLong() const { return stop_ == StopFieldTooLong; }
     bool ReadError() const { return stop_ == StopReadError; }
+    bool UnclosedQuote() const { return stop_ == StopUnclosedQuote; }
     bool StoppedEarly() const { return stop_ != StopNone; }
 
   private:
-    enum StopReason { StopNone, StopFieldTooLong, StopReadError };
+    enum StopReason { StopNone, StopFieldTooLong, StopReadError, StopUnclosedQuote };
     enum FieldKind { FieldPlain, FieldQuoted };
 
     std::string EndOfFile(TokenStatus& status, StopReason reason);

@@ -5,13 +5,18 @@
 namespace dbadmin {
 namespace {
 
-// One pass over the value: spaces only, or a comma, CR or LF anywhere.
+// One pass over the value: spaces only, or a comma, CR or LF anywhere. A
+// value whose first character after its spaces is a double quote is quoted
+// too: unquoted, the reader would take that quote for the opening of a
+// quoted field, and the import would lose the value and the rows after it.
 bool NeedsQuotes(std::string_view value) {
     if (value.empty())
         return false;
     bool spacesOnly = true;
     for (char c : value) {
         if (c == ',' || c == '\r' || c == '\n')
+            return true;
+        if (spacesOnly && c == '"')
             return true;
         spacesOnly = spacesOnly && c == ' ';
     }
