@@ -257,6 +257,32 @@ TEST_P(ExportTest, SqlServerReadsALoneBlankAsEmpty) {
     EXPECT_FALSE(FileExists(WgFile("Export/Empty.csv")));
 }
 
+// A value that cannot be read is no empty value: that table's file is not
+// left behind, the failure is on the page and the run fails, and the export
+// goes on with the next table.
+TEST_P(ExportTest, FailedReadRemovesThatTablesFileAndFailsTheRun) {
+    if (backend() != Backend::Sqlite)
+        GTEST_SKIP() << "the test driver wraps SQLite";
+    TestDriverOptions options;
+    options.failGetData = "2";
+    const std::string source = config_.AddTestDriverSource("kvtest_ops_badread", options);
+    const std::string connection = OdbcConfig::ConnectionString(source);
+    for (const char* sql :
+         {"CREATE TABLE Broken (ID INT, Name VARCHAR(5))", "INSERT INTO Broken VALUES (1, 'a')",
+          "CREATE TABLE Fine (ID INT)", "INSERT INTO Fine VALUES (7)"}) {
+        ASSERT_TRUE(RunSql(connection, sql).ok) << sql;
+    }
+    WriteWg("Schema/sqlserver/Broken.csv", "0,ID,INT,\n1,Name,VARCHAR(5),\n");
+    WriteWg("Schema/sqlserver/Fine.csv", "0,ID,INT,\n");
+    WriteWg("tables.csv", "1,Broken,Schema,,,Export,\n2,Fine,Schema,,,Export,\n");
+    const CgiResult result = RunOp("export", {{"datasource", DataSourceText(source)}});
+    EXPECT_EQ(result.exitStatus, 255) << result.output;
+    EXPECT_TRUE(Contains(result.output, "HDB0016")) << result.output;
+    EXPECT_FALSE(Contains(result.output, "Exported the Korvane tables successfully"));
+    EXPECT_FALSE(FileExists(WgFile("Export/Broken.csv")));
+    EXPECT_EQ(ReadFile(WgFile("Export/Fine.csv")), "7\r\n");
+}
+
 KV_INSTANTIATE_BACKENDS(ExportTest);
 
 } // namespace

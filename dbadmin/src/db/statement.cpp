@@ -148,17 +148,20 @@ Statement::~Statement() {
         dataSource_.ReleaseConnection(connectionHandle_);
 }
 
-const std::string* Statement::GetValue(std::string_view columnName) {
-    if (haveValue_.empty())
-        return nullptr;
-    int index = -1;
-    for (int i = 0; i < columnCount_; ++i) {
-        if (EqualsIgnoreCase(columns_[static_cast<size_t>(i)].name, columnName)) {
-            index = i;
-            break;
-        }
+int Statement::ColumnIndex(std::string_view columnName) const {
+    for (int i = 0; i < columnCount_ && static_cast<size_t>(i) < columns_.size(); ++i) {
+        if (EqualsIgnoreCase(columns_[static_cast<size_t>(i)].name, columnName))
+            return i;
     }
-    if (index < 0)
+    return -1;
+}
+
+const std::string* Statement::GetValue(std::string_view columnName) {
+    return GetValueAt(ColumnIndex(columnName));
+}
+
+const std::string* Statement::GetValueAt(int index) {
+    if (haveValue_.empty() || index < 0 || index >= columnCount_)
         return nullptr;
     const size_t slot = static_cast<size_t>(index);
     if (!haveValue_[slot]) {

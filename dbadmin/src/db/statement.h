@@ -26,6 +26,12 @@ class Statement {
     // on demand; null when there is no such column or its read failed. Valid
     // until NextRow or destruction.
     const std::string* GetValue(std::string_view columnName);
+    // The index (from 0) of the first column of that name, ASCII case
+    // ignored; -1 when there is none. With GetValueAt, a caller that reads
+    // many rows looks its columns up once.
+    int ColumnIndex(std::string_view columnName) const;
+    // GetValue of the column at index; null for an index out of range.
+    const std::string* GetValueAt(int index);
     // 1 when a further row is current; 0 at the end, on a failed fetch and
     // for a statement without result columns.
     int NextRow();
@@ -35,7 +41,7 @@ class Statement {
     SQLSMALLINT LastReturnCode() const { return lastReturnCode_; }
     int ColumnCount() const { return columnCount_; }
     // The name of column index (from 0) as the driver reported it.
-    const std::string& ColumnName(int index) const { return columns_[index].name; }
+    const std::string& ColumnName(int index) const { return columns_.at(index).name; }
 
   private:
     struct ColumnInfo {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "db/data_source.h"
 #include "db/odbc_environment.h"
@@ -176,15 +177,27 @@ int ExportRun::WriteRows(ExportFile& file, const std::string& path, const std::s
         return StopWithMissingFile(columnPath, kColumnFileCode);
 
     Statement& rows = *query_;
+    // The result's columns are looked up once per table, not once per row.
+    std::vector<int> indexes;
+    indexes.reserve(columns.Records().size());
+    for (const ColumnDef& column : columns.Records())
+        indexes.push_back(rows.ColumnIndex(column.columnName));
+
     std::string line;
     do {
         line.clear();
-        bool first = true;
-        for (const ColumnDef& column : columns.Records()) {
-            if (!first)
+        for (size_t i = 0; i < indexes.size(); ++i) {
+            if (i > 0)
                 line += ',';
-            first = false;
-            AppendExportField(line, column, rows.GetValue(column.columnName));
+            AppendExportField(line, columns.Records()[i], rows.GetValueAt(indexes[i]));
+        }
+        if (!rows.GetError().empty()) {
+            // A value that could not be read must not pass for an empty one:
+            // the table's file goes, the failure is shown, the export goes on.
+            file.CloseAndDelete();
+            WriteErrorLine(rows.GetError());
+            ErrorFlag = true;
+            return 1;
         }
         line += '\n';
         file.Write(line);

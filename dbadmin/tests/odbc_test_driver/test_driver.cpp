@@ -21,6 +21,8 @@
 //   KvApiConformance=N      SQL_ODBC_API_CONFORMANCE to report (16-bit)
 //   KvDisplaySizes=a,b,...  SQL_COLUMN_DISPLAY_SIZE to report for columns 1,
 //                           2, ...; an empty item keeps the driver's value
+//   KvFailGetData=N         SQLGetData of column N fails with SQL_ERROR
+//                           (no diagnostic record), as a broken read would
 //
 // Every entry point of the SQLite driver is exported, so its SQLGetFunctions
 // answer holds for this driver too. The SQLite driver's own handles are handed
@@ -53,6 +55,7 @@ struct Settings {
     std::string getDataLog;
     std::optional<int> apiConformance;
     std::vector<std::optional<SQLLEN>> displaySizes;
+    int failGetDataColumn = 0;
 };
 
 std::mutex mutex;
@@ -149,6 +152,8 @@ Settings ReadSettings(const std::string& connectionString) {
     settings.getDataLog = Setting(pairs, dsn, "KvGetDataLog").value_or("");
     if (auto level = Setting(pairs, dsn, "KvApiConformance"); level && !level->empty())
         settings.apiConformance = std::atoi(level->c_str());
+    if (auto column = Setting(pairs, dsn, "KvFailGetData"); column && !column->empty())
+        settings.failGetDataColumn = std::atoi(column->c_str());
     if (auto sizes = Setting(pairs, dsn, "KvDisplaySizes")) {
         size_t pos = 0;
         while (pos <= sizes->size()) {
@@ -594,8 +599,11 @@ SQLRETURN SQL_API SQLExtendedFetch(SQLHSTMT stmt, SQLUSMALLINT type, SQLLEN row,
 
 SQLRETURN SQL_API SQLGetData(SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT type, SQLPOINTER value,
                              SQLLEN bufferLength, SQLLEN* length) {
-    if (auto settings = SettingsOfStatement(stmt))
+    if (auto settings = SettingsOfStatement(stmt)) {
         RecordGetData(*settings, column);
+        if (settings->failGetDataColumn == column)
+            return SQL_ERROR;
+    }
     FORWARD(SQLGetData, stmt, column, type, value, bufferLength, length);
 }
 

@@ -342,6 +342,8 @@ std::string OdbcConfig::AddTestDriverSource(const std::string& name,
         keys.emplace_back("KvApiConformance", options.apiConformance);
     if (!options.displaySizes.empty())
         keys.emplace_back("KvDisplaySizes", options.displaySizes);
+    if (!options.failGetData.empty())
+        keys.emplace_back("KvFailGetData", options.failGetData);
     AddDataSource(name, "KvTestDriver", keys);
     return name;
 }

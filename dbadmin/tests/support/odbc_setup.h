@@ -84,6 +84,7 @@ struct TestDriverOptions {
     std::string getDataLog;     // KvGetDataLog; empty for no record
     std::string apiConformance; // KvApiConformance; empty keeps SQLite's
     std::string displaySizes;   // KvDisplaySizes; empty keeps SQLite's
+    std::string failGetData;    // KvFailGetData: a column whose reads fail
 };
 
 // One row of a result; a NULL value is nullopt.
