@@ -159,10 +159,13 @@ std::string Value(const ParsedReport& report, const std::string& label) {
 class FixedClock {
   public:
     FixedClock() : clock_("KVWIN_CLOCK", "1000000000"), tz_("TZ", "UTC") { tzset(); }
-    ~FixedClock() { tzset(); }
     static constexpr const char* kTimestamp = "Sun Sep  9 01:46:40 2001";
 
   private:
+    // Destroyed last, after TZ is back: the process takes up its own zone.
+    struct TzsetOnExit {
+        ~TzsetOnExit() { tzset(); }
+    } tzsetOnExit_;
     ScopedEnv clock_;
     ScopedEnv tz_;
 };

@@ -62,16 +62,27 @@ TEST_F(RegistryConcurrencyTest, ProcessesWritingAndIncrementingLoseNothing) {
     std::vector<pid_t> children;
     for (int c = 0; c < kProcesses; ++c) {
         pid_t pid = fork();
-        ASSERT_GE(pid, 0);
+        if (pid < 0) {
+            ADD_FAILURE() << "fork failed";
+            break;
+        }
         if (pid == 0)
             _exit(ChildWork(c));
         children.push_back(pid);
     }
+    // Every child is waited for before anything is judged, so none is left
+    // writing into the store that the fixture removes.
+    std::vector<int> statuses;
     for (pid_t pid : children) {
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0) << "failed registry calls in child " << pid;
+        int status = -1;
+        if (waitpid(pid, &status, 0) != pid)
+            status = -1;
+        statuses.push_back(status);
+    }
+    ASSERT_EQ(static_cast<int>(children.size()), kProcesses);
+    for (size_t i = 0; i < children.size(); ++i) {
+        ASSERT_TRUE(statuses[i] != -1 && WIFEXITED(statuses[i])) << "child " << children[i];
+        EXPECT_EQ(WEXITSTATUS(statuses[i]), 0) << "failed registry calls in child " << children[i];
     }
 
     kvwin::test::ReadResult counter = ReadMachineValue(kCounterKey, "n");

@@ -45,7 +45,7 @@ void WriteImportLog(const char* text) {
     char stamp[128] = "";
     const time_t now = WinTime(nullptr);
     struct tm local = {};
-    if (!localtime_r(&now, &local) || strftime(stamp, sizeof stamp, kStampFormat, &local) == 0)
+    if (localtime_s(&local, &now) != 0 || strftime(stamp, sizeof stamp, kStampFormat, &local) == 0)
         stamp[0] = '\0';
     fprintf(log, "%s%s\n", stamp, text ? text : "");
     fclose(log);

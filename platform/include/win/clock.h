@@ -8,4 +8,7 @@
 
 extern "C" {
 time_t WinTime(time_t* out);
+// As the Windows C runtime's localtime_s: the local time of *time into
+// *result; 0 on success, else an error number and *result cleared.
+int localtime_s(struct tm* result, const time_t* time);
 }

@@ -1,8 +1,9 @@
 // The system clock, which a test can stop at a given time through
 // KVWIN_CLOCK (seconds since 1970).
-#include <cstdlib>
-
 #include "win/clock.h"
+
+#include <cerrno>
+#include <cstdlib>
 
 namespace {
 
@@ -30,4 +31,14 @@ extern "C" time_t WinTime(time_t* out) {
     if (out != nullptr)
         *out = now;
     return now;
+}
+
+extern "C" int localtime_s(struct tm* result, const time_t* time) {
+    if (!result)
+        return EINVAL;
+    if (!time || !localtime_r(time, result)) {
+        *result = tm{};
+        return EINVAL;
+    }
+    return 0;
 }

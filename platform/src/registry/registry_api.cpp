@@ -1,7 +1,7 @@
 // The registry functions of win/registry.h over the machine store's registry
 // database. Every call holds RegistryMutex() (web-server threads share the
 // handle table and connections) and runs in one database transaction.
-#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <mutex>
 
@@ -213,6 +213,9 @@ LSTATUS WINAPI RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD Reserved, DWO
                               const BYTE* lpData, DWORD cbData) {
     if (lpData == nullptr && cbData != 0)
         return ERROR_INVALID_PARAMETER;
+    // The store keeps a value's bytes in one SQLite blob, whose length is an int.
+    if (cbData > static_cast<DWORD>(INT_MAX))
+        return ERROR_NOT_ENOUGH_MEMORY;
     KeyCall call(hKey, KEY_SET_VALUE, KeyUse::WriteCreate);
     if (call.status() != ERROR_SUCCESS)
         return call.status();
