@@ -1,6 +1,7 @@
 // The registry functions of win/registry.h over the machine store's registry
 // database. Every call holds RegistryMutex() (web-server threads share the
 // handle table and connections) and runs in one database transaction.
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <mutex>
