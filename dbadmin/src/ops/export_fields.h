@@ -9,9 +9,10 @@
 
 namespace dbadmin {
 
-// A value of spaces only, or one holding a comma, CR or LF, is enclosed in
-// double quotes with its double quotes doubled; any other value (the empty
-// one included) is written unchanged.
+// A value of spaces only, one holding a comma, CR or LF, or one whose first
+// character after its spaces is a double quote, is enclosed in double quotes
+// with its double quotes doubled; any other value (the empty one included)
+// is written unchanged.
 std::string QuoteCsvField(std::string_view value);
 // QuoteCsvField(value) appended to out.
 void AppendQuotedCsvField(std::string& out, std::string_view value);
