@@ -106,9 +106,9 @@ Connection::Connection(SQLHENV environment, std::string dsn, std::string userId,
 // Sets the session's literal-backslash mode where the DBMS needs it. A
 // session that cannot be switched is not used: the connection counts as
 // failed, so that no statement runs with backslash escapes active.
-bool Connection::UseLiteralBackslashes() {
+void Connection::UseLiteralBackslashes() {
     if (!ContainsIgnoreCase(dbmsName_, "mysql") && !ContainsIgnoreCase(dbmsName_, "mariadb"))
-        return true;
+        return;
     SQLHSTMT statement = SQL_NULL_HSTMT;
     SQLRETURN rc = SQLAllocStmt(handle_, &statement);
     if (Succeeded(rc)) {
@@ -120,7 +120,6 @@ bool Connection::UseLiteralBackslashes() {
                                   handle_, statement);
     if (statement != SQL_NULL_HSTMT)
         SQLFreeStmt(statement, SQL_DROP);
-    return error_.empty();
 }
 
 Connection::~Connection() {

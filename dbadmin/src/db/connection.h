@@ -46,7 +46,7 @@ class Connection {
     static constexpr int kInfoFieldSize = 80;
 
     void ReadDriverInfo();
-    bool UseLiteralBackslashes();
+    void UseLiteralBackslashes();
 
     SQLHENV environment_;
     SQLHDBC handle_ = SQL_NULL_HDBC;
