@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "win/registry.h"
+#include <winreg.h>
 
 namespace {
 

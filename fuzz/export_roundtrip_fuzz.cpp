@@ -12,7 +12,7 @@
 #include "files/csv_reader.h"
 #include "files_fuzz_input.h"
 #include "ops/export_fields.h"
-#include "win/fileapi.h"
+#include <kvwin/text_file.h>
 
 namespace {
 

@@ -1,5 +1,7 @@
 // dbadmin's entry: the web server starts the program once per request.
 #include "dispatcher.h"
-#include "win/winmain.h"
+#include <winbase.h>
 
-extern "C" int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return dbadmin::RunRequest(); }
+extern "C" int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    return dbadmin::RunRequest();
+}

@@ -17,7 +17,7 @@
 #include "db/statement.h"
 #include "support/odbc_setup.h"
 #include "support/temp_dir.h"
-#include "win/registry.h"
+#include <winreg.h>
 
 namespace dbadmin {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "support/odbc_setup.h"
 #include "support/temp_dir.h"
-#include "win/odbc.h"
+#include <kvwin/odbc.h>
 
 namespace {
 

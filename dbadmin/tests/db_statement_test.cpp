@@ -17,7 +17,7 @@
 #include "db/statement.h"
 #include "support/odbc_setup.h"
 #include "support/temp_dir.h"
-#include "win/fileapi.h"
+#include <kvwin/text_file.h>
 
 namespace dbadmin {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "settings/product_settings.h"
 #include "support/temp_dir.h"
-#include "win/registry.h"
+#include <winreg.h>
 
 namespace dbadmin {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "win/types.h"
+#include <windef.h>
 
 namespace kvwin::tool {
 

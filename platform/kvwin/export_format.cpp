@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "value_types.h"
-#include "win/registry.h"
+#include <winreg.h>
 
 namespace kvwin::tool {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "win/types.h"
+#include <windef.h>
 
 namespace kvwin::tool {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "win/registry.h"
+#include <winreg.h>
 
 namespace kvwin::tool {
 

@@ -12,7 +12,7 @@
 #include "registry/store_transaction.h"
 #include "scoped_key.h"
 #include "sysinfo/machine_keys.h"
-#include "win/registry.h"
+#include <winreg.h>
 
 namespace kvwin::tool {
 

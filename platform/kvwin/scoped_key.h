@@ -1,7 +1,7 @@
 // An open registry key that closes itself.
 #pragma once
 
-#include "win/registry.h"
+#include <winreg.h>
 
 namespace kvwin::tool {
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "win/registry.h"
+#include <winreg.h>
 
 namespace kvwin::tool {
 

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "win/registry.h"
+#include <winreg.h>
 
 namespace kvwin::tool {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "win/types.h"
+#include <windef.h>
 
 namespace kvwin::tool {
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "win/clock.h"
+#include <kvwin/clock.h>
 
 namespace {
 

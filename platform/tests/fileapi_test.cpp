@@ -10,7 +10,9 @@
 #include <sys/stat.h>
 
 #include "machine_fixture.h"
-#include "win/fileapi.h"
+#include <fileapi.h>
+#include <kvwin/host_path.h>
+#include <kvwin/text_file.h>
 
 namespace {
 

@@ -14,8 +14,10 @@
 #include <vector>
 
 #include "machine_fixture.h"
-#include "win/registry.h"
-#include "win/sysinfo.h"
+#include <sysinfoapi.h>
+#include <winbase.h>
+#include <winnls.h>
+#include <winreg.h>
 
 namespace {
 

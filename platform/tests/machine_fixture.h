@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "win/error.h"
-#include "win/registry.h"
+#include <errhandlingapi.h>
+#include <winreg.h>
 
 namespace kvwin::test {
 

@@ -11,7 +11,7 @@
 
 #include "machine_fixture.h"
 #include "registry/store_transaction.h"
-#include "win/registry.h"
+#include <winreg.h>
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "machine_fixture.h"
-#include "win/registry.h"
+#include <winreg.h>
 
 namespace {
 

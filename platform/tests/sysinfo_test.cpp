@@ -6,7 +6,9 @@
 #include <string>
 
 #include "machine_fixture.h"
-#include "win/sysinfo.h"
+#include <sysinfoapi.h>
+#include <winbase.h>
+#include <winnls.h>
 
 namespace {
 

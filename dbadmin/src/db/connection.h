@@ -6,7 +6,7 @@
 #include <string>
 
 #include "db/dbms_type.h"
-#include "win/odbc.h"
+#include <kvwin/odbc.h>
 
 namespace dbadmin {
 

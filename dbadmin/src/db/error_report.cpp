@@ -11,9 +11,9 @@
 
 #include "ascii_text.h"
 #include "settings/product_settings.h"
-#include "win/clock.h"
-#include "win/registry.h"
-#include "win/sysinfo.h"
+#include <kvwin/clock.h>
+#include <sysinfoapi.h>
+#include <winreg.h>
 
 namespace dbadmin {
 namespace {

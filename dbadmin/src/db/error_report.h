@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "win/odbc.h"
+#include <kvwin/odbc.h>
 
 namespace dbadmin {
 

@@ -3,12 +3,12 @@
 
 #include <string>
 
-#include "win/odbc.h"
+#include <kvwin/odbc.h>
 
 namespace dbadmin {
 
 class OdbcEnvironment {
-public:
+  public:
     OdbcEnvironment();
     ~OdbcEnvironment();
     OdbcEnvironment(const OdbcEnvironment&) = delete;
@@ -18,7 +18,7 @@ public:
     std::string GetError() const { return error_; }
     SQLHENV Handle() const { return handle_; }
 
-private:
+  private:
     SQLHENV handle_ = SQL_NULL_HENV;
     std::string error_;
 };

@@ -9,7 +9,7 @@
 
 #include "ascii_text.h"
 #include "db/error_report.h"
-#include "win/fileapi.h"
+#include <kvwin/text_file.h>
 
 namespace dbadmin {
 namespace {

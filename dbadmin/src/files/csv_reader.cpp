@@ -8,7 +8,7 @@
 #include <climits>
 #include <cstring>
 
-#include "win/fileapi.h"
+#include <kvwin/text_file.h>
 
 namespace dbadmin {
 

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <ctime>
 
-#include "win/clock.h"
-#include "win/fileapi.h"
+#include <kvwin/clock.h>
+#include <kvwin/text_file.h>
 
 namespace dbadmin {
 namespace {

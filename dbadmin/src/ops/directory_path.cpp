@@ -2,8 +2,8 @@
 // (ERROR_ALREADY_EXISTS) is no error; any other failure ends the walk.
 #include "ops/directory_path.h"
 
-#include "win/error.h"
-#include "win/fileapi.h"
+#include <errhandlingapi.h>
+#include <fileapi.h>
 
 namespace dbadmin {
 namespace {

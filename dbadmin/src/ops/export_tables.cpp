@@ -20,7 +20,8 @@
 #include "pages/pages.h"
 #include "request/request_settings.h"
 #include "run_state.h"
-#include "win/fileapi.h"
+#include <fileapi.h>
+#include <kvwin/text_file.h>
 
 namespace dbadmin {
 namespace {

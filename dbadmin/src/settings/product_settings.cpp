@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "win/registry.h"
+#include <winreg.h>
 
 namespace dbadmin {
 namespace {

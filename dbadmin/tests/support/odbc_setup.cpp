@@ -11,7 +11,7 @@
 
 #include <unistd.h>
 
-#include "win/odbc.h"
+#include <kvwin/odbc.h>
 
 #include <odbcinst.h>
 

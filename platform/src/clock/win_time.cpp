@@ -1,6 +1,6 @@
 // The system clock, which a test can stop at a given time through
 // KVWIN_CLOCK (seconds since 1970).
-#include "win/clock.h"
+#include <kvwin/clock.h>
 
 #include <cerrno>
 #include <cstdlib>

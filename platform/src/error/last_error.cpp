@@ -1,5 +1,5 @@
 // GetLastError and SetLastError: one value per thread, as on Windows.
-#include "win/error.h"
+#include <errhandlingapi.h>
 
 namespace {
 thread_local DWORD lastError = ERROR_SUCCESS;

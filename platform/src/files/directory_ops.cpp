@@ -9,7 +9,9 @@
 
 #include "files/path_errors.h"
 #include "host/host_errors.h"
-#include "win/fileapi.h"
+#include <errhandlingapi.h>
+#include <fileapi.h>
+#include <kvwin/host_path.h>
 
 namespace {
 
@@ -24,7 +26,8 @@ BOOL Fail(DWORD err) {
 
 } // namespace
 
-extern "C" BOOL WINAPI CreateDirectoryA(LPCSTR lpPathName, void* lpSecurityAttributes) {
+extern "C" BOOL WINAPI CreateDirectoryA(LPCSTR lpPathName,
+                                        LPSECURITY_ATTRIBUTES lpSecurityAttributes) {
     if (lpPathName == nullptr || *lpPathName == '\0')
         return Fail(ERROR_PATH_NOT_FOUND);
     std::string path = ToHostPath(lpPathName);

@@ -1,7 +1,7 @@
 // The one conversion of a Windows path into a path of this host.
 #include <string>
 
-#include "win/fileapi.h"
+#include <kvwin/host_path.h>
 
 std::string ToHostPath(const char* windowsPath) {
     if (windowsPath == nullptr)

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "win/types.h"
+#include <windef.h>
 
 namespace kvwin {
 

@@ -11,7 +11,9 @@
 #include "files/path_errors.h"
 #include "files/text_stream.h"
 #include "host/host_errors.h"
-#include "win/fileapi.h"
+#include <errhandlingapi.h>
+#include <kvwin/host_path.h>
+#include <kvwin/text_file.h>
 
 namespace {
 

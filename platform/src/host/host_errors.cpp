@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "win/error.h"
+#include <errhandlingapi.h>
 
 namespace kvwin {
 

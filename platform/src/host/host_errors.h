@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "win/types.h"
+#include <windef.h>
 
 namespace kvwin {
 

@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 
 #include "host/host_errors.h"
-#include "win/error.h"
+#include <errhandlingapi.h>
 
 namespace kvwin {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "win/types.h"
+#include <windef.h>
 
 namespace kvwin {
 

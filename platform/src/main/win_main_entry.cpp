@@ -3,7 +3,7 @@
 // status.
 #include <string>
 
-#include "win/winmain.h"
+#include <winbase.h>
 
 int main(int argc, char** argv) {
     std::string commandLine;

@@ -1,7 +1,7 @@
 // The common start of the registry calls on an open key.
 #include "registry/key_call.h"
 
-#include "win/error.h"
+#include <errhandlingapi.h>
 
 namespace kvwin::registry {
 

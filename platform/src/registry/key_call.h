@@ -12,8 +12,8 @@
 
 #include "registry/open_key.h"
 #include "registry/registry_db.h"
-#include "win/error.h"
-#include "win/registry.h"
+#include <errhandlingapi.h>
+#include <winreg.h>
 
 namespace kvwin::registry {
 

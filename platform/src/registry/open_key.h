@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "registry/registry_db.h"
-#include "win/registry.h"
+#include <winreg.h>
 
 namespace kvwin::registry {
 

@@ -10,7 +10,7 @@
 #include "registry/key_path.h"
 #include "registry/open_key.h"
 #include "registry/registry_db.h"
-#include "win/registry.h"
+#include <winreg.h>
 
 using kvwin::registry::KeyCall;
 using kvwin::registry::KeyUse;

@@ -9,7 +9,7 @@
 
 #include "machine/machine_store.h"
 #include "registry/sqlite_statement.h"
-#include "win/error.h"
+#include <errhandlingapi.h>
 
 namespace kvwin::registry {
 

@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "win/types.h"
+#include <windef.h>
 
 namespace kvwin::registry {
 

@@ -2,7 +2,7 @@
 #include "registry/store_transaction.h"
 
 #include "machine/machine_store.h"
-#include "win/error.h"
+#include <errhandlingapi.h>
 
 namespace kvwin::registry {
 

@@ -4,8 +4,9 @@
 
 #include "sysinfo/machine_keys.h"
 #include "sysinfo/machine_values.h"
-#include "win/error.h"
-#include "win/sysinfo.h"
+#include <errhandlingapi.h>
+#include <winbase.h>
+#include <winnls.h>
 
 namespace {
 constexpr UINT kDefaultCodePage = 1252;

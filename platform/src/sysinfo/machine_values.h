@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "win/types.h"
+#include <windef.h>
 
 namespace kvwin {
 

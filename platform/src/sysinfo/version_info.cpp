@@ -7,9 +7,9 @@
 
 #include "sysinfo/machine_keys.h"
 #include "sysinfo/machine_values.h"
-#include "win/error.h"
-#include "win/registry.h"
-#include "win/sysinfo.h"
+#include <errhandlingapi.h>
+#include <sysinfoapi.h>
+#include <winreg.h>
 
 static_assert(sizeof(OSVERSIONINFOA) == 148, "basic version record has the Windows size");
 static_assert(sizeof(OSVERSIONINFOEXA) == 156, "extended version record has the Windows size");

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "win/winmain.h"
+#include <winbase.h>
 
 extern "C" int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR lpCmdLine, int) {
     std::printf("%s", lpCmdLine);

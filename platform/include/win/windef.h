@@ -96,11 +96,4 @@ typedef void* PTR;
 typedef signed short RETCODE;
 typedef void* SQLHWND;
 
-struct GUID {
-    DWORD Data1;
-    WORD Data2;
-    WORD Data3;
-    BYTE Data4[8];
-};
-
 #define MAX_PATH 260

@@ -1,11 +1,11 @@
-// Version and machine queries. The version record is read from the machine
+// Version queries. The version record is read from the machine
 // store where Windows keeps it (SOFTWARE\Microsoft\Windows NT\CurrentVersion
 // and SYSTEM\CurrentControlSet\Control\ProductOptions); facts Windows keeps
 // nowhere in the registry (the platform identifier, the build and service
 // pack numbers) come from the platform layer's own key.
 #pragma once
 
-#include "win/types.h"
+#include "windef.h"
 
 struct OSVERSIONINFOA {
     DWORD dwOSVersionInfoSize;
@@ -40,12 +40,8 @@ typedef OSVERSIONINFOEXA* LPOSVERSIONINFOEXA;
 #define VER_NT_DOMAIN_CONTROLLER 0x0000002
 #define VER_NT_SERVER 0x0000003
 
-#define MAX_COMPUTERNAME_LENGTH 15
-
 extern "C" {
 // Fills the record whose size field is 148 (basic) or 156 (extended); any
 // other size fails with ERROR_INSUFFICIENT_BUFFER (122) as on Windows.
 BOOL WINAPI GetVersionExA(LPOSVERSIONINFOA lpVersionInformation);
-BOOL WINAPI GetComputerNameA(LPSTR lpBuffer, LPDWORD nSize);
-UINT WINAPI GetACP(void);
 }

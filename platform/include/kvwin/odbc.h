@@ -2,7 +2,7 @@
 // that both agree on BOOL, DWORD and the other shared names.
 #pragma once
 
-#include "win/types.h"
+#include <windef.h>
 
 #include <sql.h>
 #include <sqlext.h>

@@ -3,27 +3,15 @@
 // kept exactly, results are the Windows error codes.
 #pragma once
 
-#include "win/error.h"
-#include "win/types.h"
+#include "minwinbase.h"
+#include "windef.h"
+#include "winerror.h"
 
 typedef struct kv_hkey* HKEY;
 typedef HKEY* PHKEY;
 typedef DWORD REGSAM;
 typedef DWORD ACCESS_MASK;
 typedef LONG LSTATUS;
-
-struct FILETIME {
-    DWORD dwLowDateTime;
-    DWORD dwHighDateTime;
-};
-typedef FILETIME* PFILETIME;
-
-struct SECURITY_ATTRIBUTES {
-    DWORD nLength;
-    LPVOID lpSecurityDescriptor;
-    BOOL bInheritHandle;
-};
-typedef SECURITY_ATTRIBUTES* LPSECURITY_ATTRIBUTES;
 
 #define HKEY_CLASSES_ROOT ((HKEY)(ULONG_PTR)0x80000000u)
 #define HKEY_CURRENT_USER ((HKEY)(ULONG_PTR)0x80000001u)

@@ -1,0 +1,13 @@
+// Everything of the platform's Windows-shaped headers at once.
+#pragma once
+
+#include "errhandlingapi.h"
+#include "fileapi.h"
+#include "guiddef.h"
+#include "minwinbase.h"
+#include "sysinfoapi.h"
+#include "winbase.h"
+#include "windef.h"
+#include "winerror.h"
+#include "winnls.h"
+#include "winreg.h"

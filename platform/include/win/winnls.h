@@ -1,0 +1,10 @@
+// National language support: the machine's code pages.
+#pragma once
+
+#include "windef.h"
+
+extern "C" {
+// The machine's ANSI code page (HKLM\SYSTEM\CurrentControlSet\Control\Nls\
+// CodePage, value ACP; 1252 when missing or not a number).
+UINT WINAPI GetACP(void);
+}
