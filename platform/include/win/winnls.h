@@ -3,8 +3,25 @@
 
 #include "windef.h"
 
+#define CP_ACP 0
+#define CP_OEMCP 1
+#define CP_MACCP 2
+#define CP_THREAD_ACP 3
+#define CP_UTF7 65000
+#define CP_UTF8 65001
+
+#define MB_PRECOMPOSED 0x00000001
+#define MB_COMPOSITE 0x00000002
+#define MB_USEGLYPHCHARS 0x00000004
+#define MB_ERR_INVALID_CHARS 0x00000008
+#define WC_COMPOSITECHECK 0x00000200
+#define WC_DEFAULTCHAR 0x00000040
+#define WC_NO_BEST_FIT_CHARS 0x00000400
+#define WC_ERR_INVALID_CHARS 0x00000080
+
 extern "C" {
-// The machine's ANSI code page (HKLM\SYSTEM\CurrentControlSet\Control\Nls\
-// CodePage, value ACP; 1252 when missing or not a number).
+// The machine's ANSI code page: value ACP of
+// HKLM\SYSTEM\CurrentControlSet\Control\Nls\CodePage, 1252 when missing
+// or not a number.
 UINT WINAPI GetACP(void);
 }
