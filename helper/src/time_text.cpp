@@ -1,0 +1,78 @@
+// KVGetTime's formatting. The current time goes through the platform's
+// clock; a caller's date is converted with the automation-date rules and
+// formatted without any time-zone conversion.
+#include "time_text.h"
+
+#include <cmath>
+#include <ctime>
+
+#include <kvwin/clock.h>
+#include <oleauto.h>
+
+namespace kvhelper {
+
+namespace {
+
+constexpr size_t kCurrentTimeBuffer = 1024;
+constexpr size_t kUserDateBuffer = 128;
+constexpr double kSecondsPerDay = 86400.0;
+
+template <size_t N> std::string Format(const std::string& pattern, const struct tm& when) {
+    char buffer[N];
+    size_t length = strftime(buffer, sizeof(buffer), pattern.c_str(), &when);
+    return std::string(buffer, length);
+}
+
+// Automation dates before day 0 count their fraction forward from the start
+// of the (negative) day: -1.25 is 29 December 1899 06:00. On the continuous
+// scale that time is -0.75.
+double ToContinuousDays(DATE date) {
+    if (date >= 0.0)
+        return date;
+    double day = std::trunc(date);
+    return day - (date - day);
+}
+
+DATE FromContinuousDays(double days) {
+    if (days >= 0.0)
+        return days;
+    double day = std::floor(days);
+    return day - (days - day);
+}
+
+} // namespace
+
+std::string FormatCurrentTime(const std::string& pattern, LONG timeDelta) {
+    time_t when = WinTime(nullptr) + static_cast<time_t>(timeDelta);
+    struct tm local {};
+    if (localtime_s(&local, &when) != 0)
+        return "";
+    return Format<kCurrentTimeBuffer>(pattern, local);
+}
+
+DATE ShiftAutomationDate(DATE date, LONG seconds) {
+    return FromContinuousDays(ToContinuousDays(date) + seconds / kSecondsPerDay);
+}
+
+std::string FormatAutomationDate(const std::string& pattern, DATE date, LONG timeDelta) {
+    DATE shifted = ShiftAutomationDate(date, timeDelta);
+    // Written so that a NaN is outside the range too.
+    if (!(shifted >= kEarliestFormattedDate && shifted <= kLatestFormattedDate))
+        return "";
+    UDATE parts{};
+    if (FAILED(VarUdateFromDate(shifted, 0, &parts)))
+        return "";
+    struct tm when {};
+    when.tm_year = parts.st.wYear - 1900;
+    when.tm_mon = parts.st.wMonth - 1;
+    when.tm_mday = parts.st.wDay;
+    when.tm_hour = parts.st.wHour;
+    when.tm_min = parts.st.wMinute;
+    when.tm_sec = parts.st.wSecond;
+    when.tm_wday = parts.st.wDayOfWeek;
+    when.tm_yday = parts.wDayOfYear - 1;
+    when.tm_isdst = -1;
+    return Format<kUserDateBuffer>(pattern, when);
+}
+
+} // namespace kvhelper

@@ -1,0 +1,30 @@
+// KVGetTime's formatting: the current time or a caller's automation date,
+// shifted by a number of seconds and formatted with a strftime pattern.
+#pragma once
+
+#include <string>
+
+#include <wtypes.h>
+
+namespace kvhelper {
+
+// The automation-date range that can be formatted: 1 January 100 to
+// 31 December 9999 at midnight.
+inline constexpr DATE kEarliestFormattedDate = -657434.0;
+inline constexpr DATE kLatestFormattedDate = 2958465.0;
+
+// The current local time plus `timeDelta` seconds, formatted into at most
+// 1023 characters. "" when the local-time conversion rejects the time or the
+// text does not fit.
+std::string FormatCurrentTime(const std::string& pattern, LONG timeDelta);
+
+// `date` plus `timeDelta` seconds, read as local time as it stands and
+// formatted into at most 127 characters. "" outside the formatted range or
+// when the text does not fit.
+std::string FormatAutomationDate(const std::string& pattern, DATE date, LONG timeDelta);
+
+// `date` moved by `seconds`, counting across midnight and across the dates
+// before 30 December 1899, whose fraction counts forward from the day's start.
+DATE ShiftAutomationDate(DATE date, LONG seconds);
+
+} // namespace kvhelper
