@@ -6,8 +6,8 @@
 #include <cmath>
 #include <ctime>
 
+#include <kvwin/automation_date.h>
 #include <kvwin/clock.h>
-#include <oleauto.h>
 
 namespace kvhelper {
 
@@ -59,19 +59,9 @@ std::string FormatAutomationDate(const std::string& pattern, DATE date, LONG tim
     // Written so that a NaN is outside the range too.
     if (!(shifted >= kEarliestFormattedDate && shifted <= kLatestFormattedDate))
         return "";
-    UDATE parts{};
-    if (FAILED(VarUdateFromDate(shifted, 0, &parts)))
-        return "";
     struct tm when {};
-    when.tm_year = parts.st.wYear - 1900;
-    when.tm_mon = parts.st.wMonth - 1;
-    when.tm_mday = parts.st.wDay;
-    when.tm_hour = parts.st.wHour;
-    when.tm_min = parts.st.wMinute;
-    when.tm_sec = parts.st.wSecond;
-    when.tm_wday = parts.st.wDayOfWeek;
-    when.tm_yday = parts.wDayOfYear - 1;
-    when.tm_isdst = -1;
+    if (!kvwin::AutomationDateToTm(shifted, &when))
+        return "";
     return Format<kUserDateBuffer>(pattern, when);
 }
 
