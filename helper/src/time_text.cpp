@@ -43,7 +43,9 @@ DATE FromContinuousDays(double days) {
 } // namespace
 
 std::string FormatCurrentTime(const std::string& pattern, LONG timeDelta) {
-    time_t when = WinTime(nullptr) + static_cast<time_t>(timeDelta);
+    time_t when = 0;
+    if (__builtin_add_overflow(WinTime(nullptr), static_cast<time_t>(timeDelta), &when))
+        return "";
     struct tm local {};
     if (localtime_s(&local, &when) != 0)
         return "";

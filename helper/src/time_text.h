@@ -14,7 +14,8 @@ inline constexpr DATE kEarliestFormattedDate = -657434.0;
 inline constexpr DATE kLatestFormattedDate = 2958465.0;
 
 // The current local time plus `timeDelta` seconds, formatted into at most
-// 1023 characters. "" when the local-time conversion rejects the time or the
+// 1023 characters. Times before 1970 are formatted like any other; "" when
+// the local-time conversion rejects the time (or the sum overflows) or the
 // text does not fit.
 std::string FormatCurrentTime(const std::string& pattern, LONG timeDelta);
 

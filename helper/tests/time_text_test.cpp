@@ -54,6 +54,23 @@ struct NowCase {
     std::string expected;
 };
 
+TEST(CurrentTimeTest, TimesTheConversionRejectsGiveEmptyText) {
+    ScopedEnv zone("TZ", "UTC0");
+    const struct {
+        const char* clock;
+        LONG delta;
+    } cases[] = {
+        {"9223372036854775000", 0},    // far beyond the years of struct tm
+        {"9223372036854775000", 3600}, // and the sum past time_t's end
+        {"-9223372036854775000", -3600},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.clock);
+        ScopedEnv clock("KVWIN_CLOCK", c.clock);
+        EXPECT_EQ(FormatCurrentTime("%Y", c.delta), "");
+    }
+}
+
 TEST(CurrentTimeTest, FormatsTheClockShiftedInTheLocalZone) {
     ScopedEnv clock("KVWIN_CLOCK", kFixedClock);
     const NowCase cases[] = {
