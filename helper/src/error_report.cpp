@@ -1,6 +1,7 @@
 // ReportError and ReportClassError over the runtime's error-info records.
 #include "error_report.h"
 
+#include <kvwin/error_record.h>
 #include <oleauto.h>
 
 #include "helper_identity.h"
@@ -18,36 +19,17 @@ std::u16string WidenFixedText(const char* text) {
     return wide;
 }
 
-void InstallRecord(REFGUID guid, const std::u16string& source, const std::u16string& description,
-                   bool withHelpFields) {
-    ICreateErrorInfo* create = nullptr;
-    if (FAILED(CreateErrorInfo(&create)) || create == nullptr)
-        return;
-    std::u16string sourceText = source, descriptionText = description, helpFile;
-    create->SetGUID(guid);
-    create->SetSource(sourceText.data());
-    create->SetDescription(descriptionText.data());
-    if (withHelpFields) {
-        create->SetHelpFile(helpFile.data());
-        create->SetHelpContext(0);
-    }
-    IErrorInfo* info = nullptr;
-    if (SUCCEEDED(create->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&info)))) {
-        SetErrorInfo(0, info);
-        info->Release();
-    }
-    create->Release();
-}
-
 } // namespace
 
 void ReportError(const char* description) {
     SetErrorInfo(0, nullptr);
-    InstallRecord(IID_IHelper, WidenFixedText(kModuleName), WidenFixedText(description), true);
+    const std::u16string source = WidenFixedText(kModuleName);
+    const std::u16string text = WidenFixedText(description);
+    kvwin::com::SetErrorRecord(IID_IHelper, source.c_str(), text.c_str(), OLESTR(""), 0);
 }
 
 HRESULT ReportClassError(const std::u16string& description) {
-    InstallRecord(GUID_NULL, kVersionedProgId, description, false);
+    kvwin::com::SetErrorRecord(GUID_NULL, kVersionedProgId, description.c_str());
     return DISP_E_EXCEPTION;
 }
 
