@@ -23,7 +23,7 @@ std::u16string WidenFixedText(const char* text) {
 
 void ReportError(const char* description) {
     SetErrorInfo(0, nullptr);
-    const std::u16string source = WidenFixedText(kModuleName);
+    const std::u16string source = WidenFixedText(LoadModuleString(kModuleNameStringId));
     const std::u16string text = WidenFixedText(description);
     kvwin::com::SetErrorRecord(IID_IHelper, source.c_str(), text.c_str(), OLESTR(""), 0);
 }

@@ -5,7 +5,10 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <objbase.h>
 #include <oleauto.h>
@@ -277,6 +280,48 @@ TEST_F(ModuleTest, LateBoundFailuresCarryTheRecord) {
     EXPECT_EQ(shell.hr, S_OK);
     EXPECT_EQ(V_VT(&shell.result), VT_EMPTY);
     helper->Release();
+}
+
+// Objects on two request threads at once: each thread's failures leave
+// their records on that thread only.
+TEST_F(ModuleTest, ThreadsKeepTheirOwnRecords) {
+    std::atomic<int> wrong{0};
+    auto worker = [&](const char16_t* root, const char16_t* key, HRESULT expected,
+                      const char16_t* description) {
+        if (FAILED(CoInitialize(nullptr))) {
+            ++wrong;
+            return;
+        }
+        IClassFactory* factory = nullptr;
+        kvhelper::IHelper* helper = nullptr;
+        if (getClassObject_(kvhelper::CLSID_Helper, IID_IClassFactory,
+                            reinterpret_cast<void**>(&factory)) != S_OK ||
+            factory->CreateInstance(nullptr, kvhelper::IID_IHelper,
+                                    reinterpret_cast<void**>(&helper)) != S_OK) {
+            ++wrong;
+        } else {
+            Bstr rootName(root), keyName(key), valueName(u"Value");
+            for (int i = 0; i < 50; ++i) {
+                Bstr result;
+                if (helper->get_KVRegRead(rootName.get(), keyName.get(), valueName.get(),
+                                          result.out()) != expected ||
+                    kvhelper::test::TakeErrorRecord().description != description)
+                    ++wrong;
+            }
+            helper->Release();
+        }
+        if (factory)
+            factory->Release();
+        CoUninitialize();
+    };
+    std::thread first(worker, u"hklm", u"SOFTWARE", E_FAIL,
+                      u"Invalid Root key. Possible values (HKCU, HKLM, HKCR, HKU)");
+    std::thread second(worker, u"HKLM", u"SOFTWARE\\Missing", DISP_E_EXCEPTION,
+                       u"ERR_REG_KEY_OPEN");
+    first.join();
+    second.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(canUnloadNow_(), S_OK);
 }
 
 } // namespace
