@@ -73,6 +73,9 @@ Variant CallCreateObject(std::vector<Variant>& arguments) {
     std::string culprit = Utf16ToUtf8(progId);
     CLSID clsid{};
     HRESULT hr = CLSIDFromProgID(progId.c_str(), &clsid);
+    // A ProgID that names no registered class is reported as such.
+    if (hr == CO_E_CLASSSTRING)
+        hr = REGDB_E_CLASSNOTREG;
     IDispatch* object = nullptr;
     if (SUCCEEDED(hr))
         hr = CoCreateInstance(clsid, nullptr, CLSCTX_SERVER, IID_IDispatch,
@@ -147,7 +150,7 @@ constexpr Builtin kBuiltins[] = {
     {"Len", 1, 1, true, CallLen},
     {"TypeName", 1, 1, false, CallTypeName},
     {"VarType", 1, 1, false, CallVarType},
-    {"CreateObject", 1, 2, true, CallCreateObject},
+    {"CreateObject", 1, 1, true, CallCreateObject},
     {"KvReadFile", 1, 1, true, CallKvReadFile},
 };
 

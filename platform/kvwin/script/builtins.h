@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "script_error.h"
 #include "variant.h"
 
 namespace kvwin::script {

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "script_error.h"
 #include "variant.h"
 
 namespace kvwin::script {
