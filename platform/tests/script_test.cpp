@@ -247,47 +247,46 @@ TEST_F(ScriptTest, UnhandledRuntimeErrorsStopTheScriptWithTheirLine) {
         int column = 4; // where the failing statement starts
     };
     const std::string runtime = "Microsoft VBScript runtime error: ";
-    const Row rows[] =
-        {{"x = CInt(40000)", runtime + "Overflow: 'CInt' (0x800A0006)"},
-         {"x = CInt(-32768.51)", runtime + "Overflow: 'CInt' (0x800A0006)"},
-         {"x = CLng(2147483647.5)", runtime + "Overflow: 'CLng' (0x800A0006)"},
-         {"x = CInt(\"abc\")", runtime + "Type mismatch: 'CInt' (0x800A000D)"},
-         {"x = CBool(\"maybe\")", runtime + "Type mismatch: 'CBool' (0x800A000D)"},
-         {"x = CDate(\"2023-02-29\")", runtime + "Type mismatch: 'CDate' (0x800A000D)"},
-         {"x = CDate(\"2023-01-01 24:00\")", runtime + "Type mismatch: 'CDate' (0x800A000D)"},
-         {"x = CStr(Null)", runtime + "Invalid use of Null: 'CStr' (0x800A005E)"},
-         {"x = ChrW(65536)", runtime + "Invalid procedure call or argument: 'ChrW' (0x800A0005)"},
-         {"x = Len()", runtime + "Wrong number of arguments or invalid property assignment: 'Len' "
-                                 "(0x800A01C2)"},
-         {"x = y.Prop", runtime + "Object required: 'y' (0x800A01A8)"},
-         {"Set y = Nothing : y.Method", runtime + "Object variable not set: 'y' (0x800A005B)", 22},
-         {"Set y = 5", runtime + "Object required: 'y' (0x800A01A8)"},
-         {"x = Nothing", runtime + "Object variable not set (0x800A005B)"},
-         {"y 1", runtime + "Type mismatch: 'y' (0x800A000D)"},
-         {"x = Missing(1)", runtime + "Type mismatch: 'Missing' (0x800A000D)"},
-         {"WScript.Echo KvReadFile(\"/no/such/file\")",
-          runtime + "File not found: 'KvReadFile' (0x800A0035)"},
-         {"WScript.Echo KvReadFile(\"" + root() + "\")",
-          runtime + "Permission denied: 'KvReadFile' (0x800A0046)"},
-
+    const Row rows[] = {
+        {"x = CInt(40000)", runtime + "Overflow: 'CInt' (0x800A0006)"},
+        {"x = CInt(-32768.51)", runtime + "Overflow: 'CInt' (0x800A0006)"},
+        {"x = CLng(2147483647.5)", runtime + "Overflow: 'CLng' (0x800A0006)"},
+        {"x = CInt(\"abc\")", runtime + "Type mismatch: 'CInt' (0x800A000D)"},
+        {"x = CBool(\"maybe\")", runtime + "Type mismatch: 'CBool' (0x800A000D)"},
+        {"x = CDate(\"2023-02-29\")", runtime + "Type mismatch: 'CDate' (0x800A000D)"},
+        {"x = CDate(\"2023-01-01 24:00\")", runtime + "Type mismatch: 'CDate' (0x800A000D)"},
+        {"x = CStr(Null)", runtime + "Invalid use of Null: 'CStr' (0x800A005E)"},
+        {"x = ChrW(65536)", runtime + "Invalid procedure call or argument: 'ChrW' (0x800A0005)"},
+        {"x = Len()", runtime + "Wrong number of arguments or invalid property assignment: 'Len' "
+                                "(0x800A01C2)"},
+        {"x = y.Prop", runtime + "Object required: 'y' (0x800A01A8)"},
+        {"Set y = Nothing : y.Method", runtime + "Object variable not set: 'y' (0x800A005B)", 22},
+        {"Set y = 5", runtime + "Object required: 'y' (0x800A01A8)"},
+        {"x = Nothing", runtime + "Object variable not set (0x800A005B)"},
+        {"y 1", runtime + "Type mismatch: 'y' (0x800A000D)"},
+        {"x = Missing(1)", runtime + "Type mismatch: 'Missing' (0x800A000D)"},
+        {"WScript.Echo KvReadFile(\"/no/such/file\")",
+         runtime + "File not found: 'KvReadFile' (0x800A0035)"},
+        {"WScript.Echo KvReadFile(\"" + root() + "\")",
          runtime + "Permission denied: 'KvReadFile' (0x800A0046)"},
-              {"WScript.Echo \"\" & KvReadFile(\"" + ScriptPath() + "\")",
-               runtime + "Type mismatch (0x800A000D)"},
-              {"WScript.Sleep 1", runtime + "Object doesn't support this property or method: "
-                                            "'WScript.Sleep' (0x800A01B6)"},
-              {"Err.Raise 6", runtime + "Overflow (0x800A0006)"},
-              {"Err.Raise 1000", runtime + "Unknown runtime error (0x800A03E8)"},
-              {"Err.Raise -2147467259, \"My.Source\", \"my own text\"",
-               "My.Source: my own text (0x80004005)"},
-              {"Err = 1", runtime + "Illegal assignment: 'Err' (0x800A01F5)"},
-};
-for (const Row& row : rows) {
-    SCOPED_TRACE(row.line);
-    ScriptRun run = Run("WScript.Echo \"before\"\n   " + row.line + "\nWScript.Echo \"after\"\n");
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, "before\n");
-    EXPECT_EQ(run.err, ErrorLine(2, row.column, row.message));
-}
+        {"WScript.Echo \"\" & KvReadFile(\"" + ScriptPath() + "\")",
+         runtime + "Type mismatch (0x800A000D)"},
+        {"WScript.Sleep 1", runtime + "Object doesn't support this property or method: "
+                                      "'WScript.Sleep' (0x800A01B6)"},
+        {"Err.Raise 6", runtime + "Overflow (0x800A0006)"},
+        {"Err.Raise 1000", runtime + "Unknown runtime error (0x800A03E8)"},
+        {"Err.Raise -2147467259, \"My.Source\", \"my own text\"",
+         "My.Source: my own text (0x80004005)"},
+        {"Err = 1", runtime + "Illegal assignment: 'Err' (0x800A01F5)"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.line);
+        ScriptRun run =
+            Run("WScript.Echo \"before\"\n   " + row.line + "\nWScript.Echo \"after\"\n");
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "before\n");
+        EXPECT_EQ(run.err, ErrorLine(2, row.column, row.message));
+    }
 }
 
 TEST_F(ScriptTest, OnErrorResumeNextRecordsTheErrorInErr) {
