@@ -8,8 +8,14 @@ constexpr const char* kModuleDescription = "KVHelper Module";
 }
 
 const VersionResource kVersionResource = {
-    {1, 0, 0, 1}, {1, 0, 0, 1}, kModuleDescription, kModuleDescription, kModuleName, 0x0409,
-    1200,         true,
+    .fileVersion = {1, 0, 0, 1},
+    .productVersion = {1, 0, 0, 1},
+    .fileDescription = kModuleDescription,
+    .productName = kModuleDescription,
+    .internalName = kModuleName,
+    .language = 0x0409,
+    .codePage = 1200,
+    .selfRegisters = true,
 };
 
 const char* LoadModuleString(UINT id) {

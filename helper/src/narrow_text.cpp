@@ -1,6 +1,8 @@
 // Byte-for-byte narrowing of names and patterns.
 #include "narrow_text.h"
 
+#include <utility>
+
 namespace kvhelper {
 
 bool NarrowBytewise(BSTR text, std::string* out) {

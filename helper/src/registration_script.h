@@ -5,9 +5,6 @@
 
 namespace kvhelper {
 
-// The script's resource identifier in the REGISTRY resources of the module.
-inline constexpr int kRegistryScriptId = 102;
-
 extern const char* const kRegistrationScript;
 
 } // namespace kvhelper
