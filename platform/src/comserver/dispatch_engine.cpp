@@ -207,6 +207,9 @@ HRESULT DispatchInvoke(const DispatchInterface& description, void* iface, IUnkno
         }
     }
 
+    // Only a record that this call leaves describes its failure; one left
+    // over from an earlier call must not be reported as this call's.
+    SetErrorInfo(0, nullptr);
     VARIANT result;
     VariantInit(&result);
     const HRESULT hr = member->invoke(iface, args.data(), &result);
