@@ -129,6 +129,9 @@ TEST(SafeArrayTest, ElementSizesAndFeaturesByType) {
         EXPECT_EQ(SafeArrayGetElemsize(a.psa), c.size);
         EXPECT_EQ(a.psa->fFeatures & (FADF_BSTR | FADF_UNKNOWN | FADF_DISPATCH | FADF_VARIANT),
                   c.feature);
+        bool iface = c.vt == VT_UNKNOWN || c.vt == VT_DISPATCH;
+        EXPECT_EQ(a.psa->fFeatures & (FADF_HAVEVARTYPE | FADF_HAVEIID),
+                  iface ? FADF_HAVEIID : FADF_HAVEVARTYPE);
         VARTYPE vt = VT_EMPTY;
         EXPECT_EQ(SafeArrayGetVartype(a.psa, &vt), S_OK);
         EXPECT_EQ(vt, c.vt);
