@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <vector>
 
+#include "com_fixture.h"
 #include "machine_fixture.h"
 
 namespace {
@@ -552,6 +553,63 @@ TEST_F(ScriptTest, ObjectsAreReleasedWhenDroppedAndAtTheEnd) {
     EXPECT_EQ(run.out, "2\n1\n2\n3 2\n2 Nothing Object\n");
     // a, b, both c and the temporary child: every one released by the end.
     EXPECT_EQ(Slurp(log), "released\nreleased\nreleased\nreleased\nreleased\n");
+}
+
+// The framework's probe component, registered as an installer would (its
+// ProgID through CurVer): the dispatch engine's coercions, VARIANT*
+// parameters and error records, as a page's script meets them.
+TEST_F(ScriptTest, FrameworkComponentIsDrivenThroughItsDescription) {
+    kvwin::test::RegisterProbeByHand(KVWIN_TEST_PROBE);
+    std::string file = root() + "/five.bin";
+    std::ofstream(file, std::ios::binary) << "12345";
+    const std::string script = "Set p = CreateObject(\"KvTest.Probe\")\n"
+                               "WScript.Echo p.Add(2, 40000)\n"
+                               "a = 2 : b = \"40\"\n"
+                               "WScript.Echo p.Add(a, b), a, b\n"
+                               "WScript.Echo p.Greeting\n"
+                               "p.Greeting = \"hi \" & ChrW(233)\n"
+                               "WScript.Echo p.Greeting\n"
+                               "WScript.Echo p.Describe(a), p.Describe((b)), p.Describe(Null)\n"
+                               "n = CLng(21)\n"
+                               "WScript.Echo p.Measure(n), n\n"
+                               "WScript.Echo p.Measure((n)), n\n"
+                               "bytes = KvReadFile(\"" +
+                               file +
+                               "\")\n"
+                               "WScript.Echo p.Measure(bytes), p.Measure(KvReadFile(\"" +
+                               file +
+                               "\"))\n"
+                               "WScript.Echo p.Item(\"k\"), TypeName(p.Item(\"empty\"))\n"
+                               "WScript.Echo p.Scale(a, 1.5), p.Show(True, CDate(\"1900-01-01\"))\n"
+                               "On Error Resume Next\n"
+                               "p.Fail \"it failed\", -2147024809\n"
+                               "WScript.Echo Err.Number, Err.Source, Err.Description\n"
+                               "Err.Clear\n"
+                               "x = p.Add(\"x\", 1)\n"
+                               "WScript.Echo Err.Number, Err.Description\n"
+                               "Err.Clear\n"
+                               "x = p.Add(1)\n"
+                               "WScript.Echo Err.Number\n"
+                               "Err.Clear\n"
+                               "p.Nope\n"
+                               "WScript.Echo Err.Number\n";
+    ScriptRun run = Run(script);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, "40002\n"
+                       "42 2 40\n"
+                       "hello\n"
+                       "hi \xC3\xA9\n"
+                       "2 8:40 1\n"
+                       "-1 42\n"
+                       "-1 42\n"
+                       "5 5\n"
+                       "value of k Empty\n"
+                       "3 True 2\n"
+                       "-2147024809 KvTest.Probe it failed\n"
+                       "-2147352571 Type mismatch\n"
+                       "-2147352562\n"
+                       "438\n");
 }
 
 } // namespace
