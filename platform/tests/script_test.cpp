@@ -338,6 +338,31 @@ TEST_F(ScriptTest, StandardInputIsReadWhenTheFileIsADash) {
                        "(0x800A0006)\n");
 }
 
+TEST_F(ScriptTest, AScriptThatCannotBeReadIsAnError) {
+    struct Row {
+        std::string file;
+        const char* reason;
+    };
+    const Row rows[] = {
+        {root() + "/missing.vbs", "No such file or directory"},
+        {root(), "Is a directory"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.file);
+        std::string command = std::string(KVWIN_EXE) + " script " + Quote(row.file) + " 2>&1";
+        FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string out;
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof(buf), pipe)) > 0)
+            out.append(buf, n);
+        int status = pclose(pipe);
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_EQ(out, "ERROR: cannot read script '" + row.file + "': " + row.reason + "\n");
+    }
+}
+
 TEST_F(ScriptTest, UnregisteredProgIdCannotBeCreated) {
     ScriptRun run = Run("On Error Resume Next\n"
                         "Set p = CreateObject(\"KvScript.Probe\")\n"
