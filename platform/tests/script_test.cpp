@@ -216,6 +216,8 @@ TEST_F(ScriptTest, ExpressionsPrintAsVBScriptPrintsThem) {
         {"ChrW(65) & ChrW(233) & ChrW(8364)", "A\xC3\xA9\xE2\x82\xAC"},
         {"ChrW(55357) & ChrW(56832)", "\xF0\x9F\x98\x80"},
         {"ChrW(-1)", "\xEF\xBF\xBF"},
+        {"\"<\" & ChrW(56832) & ChrW(55357) & \">\"", "<\xEF\xBF\xBD\xEF\xBF\xBD>"},
+        {"\"<\xFF>\"", "<\xEF\xBF\xBD>"},
         {"Len(\"abc\") & Len(12345) & Len(\"\xC3\xA9\") & Len(ChrW(55357) & ChrW(56832))", "3512"},
         {"Len(Null)", "Null"},
         {"\"\xE2\x82\xAC \xF0\x9F\x98\x80\"", "\xE2\x82\xAC \xF0\x9F\x98\x80"},
