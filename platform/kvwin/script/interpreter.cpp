@@ -454,7 +454,7 @@ Variant Interpreter::Scalar(Variant value) {
     return result;
 }
 
-IDispatch* Interpreter::ObjectOf(const Variant& value, const std::string& culprit) {
+IDispatch* Interpreter::ObjectOf(Variant& value, const std::string& culprit) {
     const VARIANT& v = *value.get();
     if (v.vt == VT_DISPATCH) {
         if (v.pdispVal == nullptr)
@@ -462,15 +462,13 @@ IDispatch* Interpreter::ObjectOf(const Variant& value, const std::string& culpri
         return v.pdispVal;
     }
     if (v.vt == VT_UNKNOWN && v.punkVal != nullptr) {
-        // Keep the IDispatch reference in the holder itself.
         IDispatch* object = nullptr;
         if (FAILED(v.punkVal->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&object))) ||
             object == nullptr)
             throw ScriptFailure{RuntimeError(kVbsNoSuchMember, culprit)};
-        Variant& holder = const_cast<Variant&>(value);
-        holder.Clear();
-        holder.get()->vt = VT_DISPATCH;
-        holder.get()->pdispVal = object;
+        value.Clear();
+        value.get()->vt = VT_DISPATCH;
+        value.get()->pdispVal = object;
         return object;
     }
     if (v.vt == VT_UNKNOWN)
