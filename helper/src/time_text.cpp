@@ -3,10 +3,8 @@
 // formatted without any time-zone conversion.
 #include "time_text.h"
 
-#include <cmath>
 #include <ctime>
 
-#include <kvwin/automation_date.h>
 #include <kvwin/clock.h>
 
 namespace kvhelper {
@@ -23,21 +21,11 @@ template <size_t N> std::string Format(const std::string& pattern, const struct 
     return std::string(buffer, length);
 }
 
-// Automation dates before day 0 count their fraction forward from the start
-// of the (negative) day: -1.25 is 29 December 1899 06:00. On the continuous
-// scale that time is -0.75.
-double ToContinuousDays(DATE date) {
-    if (date >= 0.0)
-        return date;
-    double day = std::trunc(date);
-    return day - (date - day);
-}
-
-DATE FromContinuousDays(double days) {
-    if (days >= 0.0)
-        return days;
-    double day = std::floor(days);
-    return day - (days - day);
+// `date` moved by `seconds`, counting across midnight and across the dates
+// before 30 December 1899, whose fraction counts forward from the day's start.
+DATE ShiftAutomationDate(DATE date, LONG seconds) {
+    return kvwin::LinearDaysToAutomationDate(kvwin::AutomationDateToLinearDays(date) +
+                                             seconds / kSecondsPerDay);
 }
 
 } // namespace
@@ -50,10 +38,6 @@ std::string FormatCurrentTime(const std::string& pattern, LONG timeDelta) {
     if (localtime_s(&local, &when) != 0)
         return "";
     return Format<kCurrentTimeBuffer>(pattern, local);
-}
-
-DATE ShiftAutomationDate(DATE date, LONG seconds) {
-    return FromContinuousDays(ToContinuousDays(date) + seconds / kSecondsPerDay);
 }
 
 std::string FormatAutomationDate(const std::string& pattern, DATE date, LONG timeDelta) {

@@ -4,14 +4,15 @@
 
 #include <string>
 
+#include <kvwin/automation_date.h>
 #include <wtypes.h>
 
 namespace kvhelper {
 
 // The automation-date range that can be formatted: 1 January 100 to
 // 31 December 9999 at midnight.
-inline constexpr DATE kEarliestFormattedDate = -657434.0;
-inline constexpr DATE kLatestFormattedDate = 2958465.0;
+inline constexpr DATE kEarliestFormattedDate = kvwin::kMinAutomationDate;
+inline constexpr DATE kLatestFormattedDate = kvwin::kMaxAutomationDate;
 
 // The current local time plus `timeDelta` seconds, formatted into at most
 // 1023 characters. Times before 1970 are formatted like any other; "" when
@@ -23,9 +24,5 @@ std::string FormatCurrentTime(const std::string& pattern, LONG timeDelta);
 // formatted into at most 127 characters. "" outside the formatted range or
 // when the text does not fit.
 std::string FormatAutomationDate(const std::string& pattern, DATE date, LONG timeDelta);
-
-// `date` moved by `seconds`, counting across midnight and across the dates
-// before 30 December 1899, whose fraction counts forward from the day's start.
-DATE ShiftAutomationDate(DATE date, LONG seconds);
 
 } // namespace kvhelper
