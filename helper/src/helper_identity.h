@@ -1,6 +1,7 @@
 // The fixed identity of KVHelper: its type library, class and interface
-// identifiers, programmatic identifiers and names. Pages and the registry
-// depend on every one of these, so they stand here once.
+// identifiers and names. Pages and the registry depend on every one of
+// these. The class's programmatic identifiers and its help string stand in
+// the registration script, which the registry gets them from.
 #pragma once
 
 #include <guiddef.h>
@@ -20,17 +21,12 @@ inline constexpr IID IID_IHelper = {
 
 inline constexpr WORD kTypeLibMajorVersion = 1;
 inline constexpr WORD kTypeLibMinorVersion = 0;
-inline constexpr DWORD kTypeLibLocale = 0x409;
-
-inline constexpr const char* kTypeLibName = "KVHELPERLib";
 inline constexpr const char* kTypeLibHelpString = "KVHelper 1.0 Type Library";
-inline constexpr const char* kClassName = "Helper";
-inline constexpr const char* kClassHelpString = "Helper Class";
 inline constexpr const char* kInterfaceName = "IHelper";
 inline constexpr const char* kInterfaceHelpString = "IHelper Interface";
 
-// The versioned identifier is also the source of class-level error records.
+// The versioned programmatic identifier registered for CLSID_Helper: the
+// source of class-level error records.
 inline constexpr const OLECHAR* kVersionedProgId = OLESTR("KVHelper.Helper.1");
-inline constexpr const OLECHAR* kProgId = OLESTR("KVHelper.Helper");
 
 } // namespace kvhelper
