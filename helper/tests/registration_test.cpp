@@ -105,6 +105,8 @@ struct ExpectedValue {
 
 std::vector<ExpectedValue> ExpectedRegistration() {
     const std::string cls = kClassKey;
+    const std::string lib = std::string("TypeLib\\") + kLibIdText;
+    const std::string itf = std::string("Interface\\") + kIidText;
     return {
         {"KVHelper.Helper.1", "", "Helper Class"},
         {"KVHelper.Helper.1\\CLSID", "", kClsidText},
@@ -117,6 +119,12 @@ std::vector<ExpectedValue> ExpectedRegistration() {
         {cls + "\\InprocServer32", "", KVHELPER_MODULE},
         {cls + "\\InprocServer32", "ThreadingModel", "Apartment"},
         {cls + "\\TypeLib", "", kLibIdText},
+        // The type library, as the registry knows it.
+        {lib + "\\1.0", "", "KVHelper 1.0 Type Library"},
+        {lib + "\\1.0\\0\\win32", "", KVHELPER_MODULE},
+        {itf, "", "IHelper"},
+        {itf + "\\TypeLib", "", kLibIdText},
+        {itf + "\\TypeLib", "Version", "1.0"},
     };
 }
 
