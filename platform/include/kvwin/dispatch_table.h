@@ -81,6 +81,36 @@ struct DispatchInterface {
     std::span<const DispatchMember> members;
 };
 
+namespace detail {
+constexpr bool SameNameIgnoringCase(const char* a, const char* b) {
+    for (;; ++a, ++b) {
+        const char x = (*a >= 'A' && *a <= 'Z') ? static_cast<char>(*a - 'A' + 'a') : *a;
+        const char y = (*b >= 'A' && *b <= 'Z') ? static_cast<char>(*b - 'A' + 'a') : *b;
+        if (x != y)
+            return false;
+        if (!x)
+            return true;
+    }
+}
+} // namespace detail
+
+// Whether a description can be served: no two members of one kind share a
+// DISPID, and a name (ignoring case) always has the same DISPID. Meant for
+// static_assert next to the description.
+constexpr bool IsConsistent(const DispatchInterface& description) {
+    const auto members = description.members;
+    for (size_t i = 0; i < members.size(); ++i) {
+        for (size_t j = i + 1; j < members.size(); ++j) {
+            if (members[i].id == members[j].id && members[i].kind == members[j].kind)
+                return false;
+            if (detail::SameNameIgnoringCase(members[i].name, members[j].name) !=
+                (members[i].id == members[j].id))
+                return false;
+        }
+    }
+    return true;
+}
+
 template <VARTYPE... Types> struct Params {};
 template <VARTYPE Type> struct Retval {};
 

@@ -106,6 +106,11 @@ class Arguments {
             }
             return DISP_E_TYPEMISMATCH;
         }
+        // Of the declared type already: the caller's own value serves.
+        if (arg->vt == declared) {
+            slot = *arg;
+            return S_OK;
+        }
         VARIANT value;
         VariantInit(&value);
         if (arg->vt & VT_BYREF) {

@@ -37,6 +37,7 @@ inline constexpr DispatchMember kProbeMembers[] = {
 };
 inline constexpr DispatchInterface kIProbe = {&IID_IProbe, "IProbe", "IProbe Interface",
                                               kProbeMembers};
+static_assert(IsConsistent(kIProbe));
 inline constexpr const DispatchInterface* kProbeInterfaces[] = {&kIProbe};
 inline constexpr TypeLibrary kProbeLibrary = {&LIBID_ProbeLib, 1, 0, "Probe 1.0 Type Library",
                                               kProbeInterfaces};
