@@ -195,6 +195,19 @@ TEST(SafeArrayTest, LockingGuardsDestroy) {
     EXPECT_EQ(SafeArrayDestroy(psa), DISP_E_ARRAYISLOCKED);
     EXPECT_EQ(SafeArrayUnlock(psa), S_OK);
     EXPECT_EQ(SafeArrayUnaccessData(psa), E_UNEXPECTED);
+
+    // The lock count stops at 65535; element access then fails and leaves
+    // the count as it was.
+    for (int i = 0; i < 65535; ++i)
+        ASSERT_EQ(SafeArrayLock(psa), S_OK);
+    EXPECT_EQ(SafeArrayLock(psa), E_UNEXPECTED);
+    LONG index = 0;
+    BYTE b = 0;
+    EXPECT_EQ(SafeArrayGetElement(psa, &index, &b), E_UNEXPECTED);
+    EXPECT_EQ(SafeArrayPutElement(psa, &index, &b), E_UNEXPECTED);
+    EXPECT_EQ(psa->cLocks, 65535u);
+    for (int i = 0; i < 65535; ++i)
+        ASSERT_EQ(SafeArrayUnlock(psa), S_OK);
     EXPECT_EQ(SafeArrayDestroy(psa), S_OK);
 
     EXPECT_EQ(SafeArrayDestroy(nullptr), S_OK);

@@ -317,11 +317,15 @@ STDAPI SafeArrayGetVartype(SAFEARRAY* psa, VARTYPE* pvt) {
 STDAPI SafeArrayGetElement(SAFEARRAY* psa, LONG* rgIndices, void* pv) {
     if (psa == nullptr || rgIndices == nullptr || pv == nullptr)
         return E_INVALIDARG;
+    if (psa->pvData == nullptr)
+        return E_UNEXPECTED;
     BYTE* element = ElementAt(psa, rgIndices);
     if (element == nullptr)
         return DISP_E_BADINDEX;
-    SafeArrayLock(psa);
-    HRESULT hr = CopyElementOut(psa, element, pv);
+    HRESULT hr = SafeArrayLock(psa);
+    if (FAILED(hr))
+        return hr;
+    hr = CopyElementOut(psa, element, pv);
     SafeArrayUnlock(psa);
     return hr;
 }
@@ -334,6 +338,8 @@ STDAPI SafeArrayPutElement(SAFEARRAY* psa, LONG* rgIndices, void* pv) {
     bool valueIsPointer = psa->fFeatures & (FADF_BSTR | FADF_UNKNOWN | FADF_DISPATCH);
     if (pv == nullptr && !valueIsPointer)
         return E_INVALIDARG;
+    if (psa->pvData == nullptr)
+        return E_UNEXPECTED;
     BYTE* element = ElementAt(psa, rgIndices);
     if (element == nullptr)
         return DISP_E_BADINDEX;
@@ -414,7 +420,10 @@ STDAPI SafeArrayCopy(SAFEARRAY* psa, SAFEARRAY** ppsaOut) {
     if (copy == nullptr)
         return E_OUTOFMEMORY;
     uint64_t count = 0;
-    CountElements(psa, &count);
+    if (!CountElements(psa, &count) || (count != 0 && psa->pvData == nullptr)) {
+        SafeArrayDestroy(copy);
+        return E_INVALIDARG;
+    }
     const auto* from = static_cast<const BYTE*>(psa->pvData);
     auto* to = static_cast<BYTE*>(copy->pvData);
     if (!(psa->fFeatures & kOwnedKinds)) {
