@@ -197,6 +197,31 @@ TEST(AutomationDateTest, TmHelpersFollowTheCalendar) {
     EXPECT_FALSE(kvwin::TmToAutomationDate(early, &date));
 }
 
+TEST(AutomationDateTest, AddingTimeOnTheDayLine) {
+    struct Case {
+        DATE date;
+        double seconds;
+        DATE expected;
+    } cases[] = {
+        {36526.0 + 23.5 / 24, 3600, 36527.0 + 0.5 / 24}, // 2000-01-01 23:30 + 1 h: 00:30
+        {-1.25, 3600, -1.0 - 7.0 / 24},                  // 1899-12-29 06:00 + 1 h: 07:00
+        {0.0, -3600, -1.0 - 23.0 / 24},                  // 1899-12-30 00:00 - 1 h: 12-29 23:00
+        {-1.0 - 23.0 / 24, 3600, 0.0},                   // and back
+        {1.0 + 1.0 / 24, -2 * 86400, -1.0 - 1.0 / 24},   // 12-31 01:00 - 2 days: 12-29 01:00
+        {-2.5, 86400, -1.5},                             // a whole day before 1900
+        {36526.0, 0, 36526.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.date << " + " << c.seconds << " s");
+        double line = kvwin::AutomationDateToLinearDays(c.date) + c.seconds / 86400;
+        DATE moved = kvwin::LinearDaysToAutomationDate(line);
+        EXPECT_NEAR(moved, c.expected, 1e-9);
+        EXPECT_NEAR(kvwin::AutomationDateToLinearDays(moved), line, 1e-9);
+    }
+    EXPECT_DOUBLE_EQ(kvwin::AutomationDateToLinearDays(-1.25), -0.75);
+    EXPECT_DOUBLE_EQ(kvwin::AutomationDateToLinearDays(-0.5), 0.5);
+}
+
 // Every 997th day of the range, with a time, against gmtime_r's calendar.
 TEST(AutomationDateTest, WholeRangeAgreesWithTheCLibrary) {
     for (long long day = -657434; day <= 2958465; day += 997) {

@@ -129,6 +129,9 @@ TEST(SafeArrayTest, ElementSizesAndFeaturesByType) {
         EXPECT_EQ(SafeArrayGetElemsize(a.psa), c.size);
         EXPECT_EQ(a.psa->fFeatures & (FADF_BSTR | FADF_UNKNOWN | FADF_DISPATCH | FADF_VARIANT),
                   c.feature);
+        bool iface = c.vt == VT_UNKNOWN || c.vt == VT_DISPATCH;
+        EXPECT_EQ(a.psa->fFeatures & (FADF_HAVEVARTYPE | FADF_HAVEIID),
+                  iface ? FADF_HAVEIID : FADF_HAVEVARTYPE);
         VARTYPE vt = VT_EMPTY;
         EXPECT_EQ(SafeArrayGetVartype(a.psa, &vt), S_OK);
         EXPECT_EQ(vt, c.vt);
@@ -192,6 +195,19 @@ TEST(SafeArrayTest, LockingGuardsDestroy) {
     EXPECT_EQ(SafeArrayDestroy(psa), DISP_E_ARRAYISLOCKED);
     EXPECT_EQ(SafeArrayUnlock(psa), S_OK);
     EXPECT_EQ(SafeArrayUnaccessData(psa), E_UNEXPECTED);
+
+    // The lock count stops at 65535; element access then fails and leaves
+    // the count as it was.
+    for (int i = 0; i < 65535; ++i)
+        ASSERT_EQ(SafeArrayLock(psa), S_OK);
+    EXPECT_EQ(SafeArrayLock(psa), E_UNEXPECTED);
+    LONG index = 0;
+    BYTE b = 0;
+    EXPECT_EQ(SafeArrayGetElement(psa, &index, &b), E_UNEXPECTED);
+    EXPECT_EQ(SafeArrayPutElement(psa, &index, &b), E_UNEXPECTED);
+    EXPECT_EQ(psa->cLocks, 65535u);
+    for (int i = 0; i < 65535; ++i)
+        ASSERT_EQ(SafeArrayUnlock(psa), S_OK);
     EXPECT_EQ(SafeArrayDestroy(psa), S_OK);
 
     EXPECT_EQ(SafeArrayDestroy(nullptr), S_OK);

@@ -505,6 +505,19 @@ TEST(VariantChangeTypeTest, Table) {
     }
 }
 
+TEST(VariantChangeTypeTest, TextIsReadUpToItsFirstNul) {
+    const OLECHAR text[] = {u'1', u'2', 0, u'x'};
+    ScopedVariant source;
+    source.vt = VT_BSTR;
+    source.bstrVal = SysAllocStringLen(text, 4);
+    ScopedVariant result;
+    ASSERT_EQ(VariantChangeType(&result, &source, 0, VT_I4), S_OK);
+    EXPECT_EQ(result.lVal, 12);
+    // Copied as a string, the whole text stays.
+    ASSERT_EQ(VariantChangeType(&result, &source, 0, VT_BSTR), S_OK);
+    EXPECT_EQ(SysStringLen(result.bstrVal), 4u);
+}
+
 TEST(VariantChangeTypeTest, ReadsThroughReferences) {
     LONG number = 7;
     OwnedBstr text(SysAllocString(u" 12 "));
