@@ -4,6 +4,7 @@
 // KvScript.Probe class, registered in the store as a component would be.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -642,6 +643,29 @@ TEST_F(ScriptTest, FrameworkComponentIsDrivenThroughItsDescription) {
                        "-2147352571 Type mismatch\n"
                        "-2147352562\n"
                        "438\n");
+}
+
+// The administrator's round: register a component, try it, unregister it.
+TEST_F(ScriptTest, RegisteredWithRegsvrAndGoneAfterUnregistering) {
+    auto regsvr = [](const std::string& options) {
+        std::string command = std::string(KVWIN_EXE) + " regsvr " + options +
+                              Quote(KVWIN_TEST_PROBE) + " >/dev/null 2>&1";
+        int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    const std::string script = "Set p = CreateObject(\"KvTest.Probe\")\n"
+                               "WScript.Echo p.Add(1, 2)\n";
+    ASSERT_EQ(regsvr(""), 0);
+    ScriptRun run = Run(script);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "3\n");
+    ASSERT_EQ(regsvr("/u "), 0);
+    run = Run(script);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, ErrorLine(1, 1,
+                                 "Microsoft VBScript runtime error: ActiveX component can't create "
+                                 "object: 'KvTest.Probe' (0x80040154)"));
 }
 
 } // namespace
