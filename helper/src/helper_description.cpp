@@ -58,7 +58,9 @@ constexpr kvwin::com::DispatchMember kHelperMembers[] = {
 
 } // namespace
 
-const kvwin::com::DispatchInterface kIHelperDescription = {&IID_IHelper, kInterfaceName,
-                                                           kInterfaceHelpString, kHelperMembers};
+constexpr kvwin::com::DispatchInterface kIHelperDescription = {
+    &IID_IHelper, kInterfaceName, kInterfaceHelpString, kHelperMembers};
+
+static_assert(kvwin::com::IsConsistent(kIHelperDescription));
 
 } // namespace kvhelper
