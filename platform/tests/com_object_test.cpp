@@ -3,6 +3,8 @@
 // factory hands out, with the program's own module lock count.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <kvwin/class_factory.h>
 #include <kvwin/com_ptr.h>
 
@@ -92,6 +94,19 @@ TEST(ComObject, ClassMayRefuseAggregation) {
     ASSERT_EQ(kvwin::com::CreateInstance<Counted>(&outer, IID_IUnknown, &object), S_OK);
     EXPECT_EQ(static_cast<IUnknown*>(object)->Release(), 0u);
     EXPECT_EQ(liveCounted, 0);
+}
+
+TEST(ComObject, EachModuleKeepsItsOwnLockCount) {
+    IProbeCounter* counter = nullptr;
+    ASSERT_EQ(kvwin::com::CreateObject<Counted>(IID_IProbeCounter, &counter), S_OK);
+    EXPECT_EQ(kvwin::com::CanUnloadNow(), S_FALSE);
+    void* probe = dlopen(KVWIN_TEST_PROBE, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(probe, nullptr);
+    auto* canUnload = reinterpret_cast<HRESULT (*)()>(dlsym(probe, "DllCanUnloadNow"));
+    ASSERT_NE(canUnload, nullptr);
+    EXPECT_EQ(canUnload(), S_OK); // this program's object is no object of the probe's
+    counter->Release();
+    dlclose(probe);
 }
 
 TEST(ClassFactory, HandsOutFactoriesOfItsClassesOnly) {
