@@ -21,6 +21,8 @@ int main(int argc, char** argv) {
         return kvwin::tool::RunMachine(args);
     if (command == "regsvr")
         return kvwin::tool::RunRegsvr(args);
+    if (command == "script")
+        return kvwin::tool::RunScript(args);
     std::fprintf(stderr, "ERROR: unknown command '%s'\n%s\n", command.c_str(), kvwin::tool::kUsage);
     return 1;
 }
