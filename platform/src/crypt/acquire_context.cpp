@@ -1,0 +1,122 @@
+// CryptAcquireContextA and CryptReleaseContext: the one provider there is
+// (the base RSA provider, PROV_RSA_FULL) and its key containers.
+#include <cstring>
+#include <string>
+
+#include "crypt/crypt_errors.h"
+#include "crypt/crypt_objects.h"
+#include "crypt/key_containers.h"
+#include <winbase.h>
+#include <wincrypt.h>
+
+using namespace kvwin;
+using namespace kvwin::crypt;
+
+namespace {
+
+constexpr DWORD kKnownFlags = CRYPT_VERIFYCONTEXT | CRYPT_NEWKEYSET | CRYPT_DELETEKEYSET |
+                              CRYPT_MACHINE_KEYSET | CRYPT_SILENT;
+constexpr size_t kMaxContainerName = MAX_PATH;
+constexpr DWORD kMaxProviderType = 999;
+
+bool EqualsIgnoringAsciiCase(const char* a, const char* b) {
+    for (; *a != '\0' && *b != '\0'; ++a, ++b) {
+        char x = *a >= 'A' && *a <= 'Z' ? static_cast<char>(*a - 'A' + 'a') : *a;
+        char y = *b >= 'A' && *b <= 'Z' ? static_cast<char>(*b - 'A' + 'a') : *b;
+        if (x != y)
+            return false;
+    }
+    return *a == *b;
+}
+
+// ERROR_SUCCESS when the provider name and type select the base provider.
+DWORD CheckProvider(LPCSTR name, DWORD type) {
+    if (name == nullptr || *name == '\0') {
+        if (type == 0 || type > kMaxProviderType)
+            return static_cast<DWORD>(NTE_BAD_PROV_TYPE);
+        return type == PROV_RSA_FULL ? ERROR_SUCCESS : static_cast<DWORD>(NTE_PROV_TYPE_NOT_DEF);
+    }
+    if (!EqualsIgnoringAsciiCase(name, MS_DEF_PROV_A))
+        return static_cast<DWORD>(NTE_KEYSET_NOT_DEF);
+    return type == PROV_RSA_FULL ? ERROR_SUCCESS : static_cast<DWORD>(NTE_PROV_TYPE_NO_MATCH);
+}
+
+// A null or empty name is the default container, named after the user.
+bool ContainerName(LPCSTR given, std::string* name) {
+    if (given != nullptr && *given != '\0') {
+        *name = given;
+        return true;
+    }
+    char user[UNLEN + 1];
+    DWORD size = sizeof(user);
+    if (!GetUserNameA(user, &size))
+        return false;
+    *name = user;
+    return true;
+}
+
+const char* SeamName(DWORD flags) {
+    if (flags & CRYPT_DELETEKEYSET)
+        return "CryptAcquireContextA.DELETEKEYSET";
+    if (flags & CRYPT_NEWKEYSET)
+        return "CryptAcquireContextA.NEWKEYSET";
+    return "CryptAcquireContextA.open";
+}
+
+} // namespace
+
+extern "C" BOOL WINAPI CryptAcquireContextA(HCRYPTPROV* phProv, LPCSTR szContainer,
+                                            LPCSTR szProvider, DWORD dwProvType, DWORD dwFlags) {
+    if (SeamFails("CryptAcquireContextA") || SeamFails(SeamName(dwFlags)))
+        return FALSE;
+    const DWORD verify = dwFlags & CRYPT_VERIFYCONTEXT;
+    const bool create = dwFlags & CRYPT_NEWKEYSET;
+    const bool remove = dwFlags & CRYPT_DELETEKEYSET;
+    const bool machine = dwFlags & CRYPT_MACHINE_KEYSET;
+    if ((dwFlags & ~kKnownFlags) != 0 || (create && remove) ||
+        (verify != 0 && (verify != CRYPT_VERIFYCONTEXT || create || remove)))
+        return Fail(NTE_BAD_FLAGS);
+    if (DWORD err = CheckProvider(szProvider, dwProvType))
+        return Fail(err);
+    if (phProv == nullptr && !remove)
+        return Fail(ERROR_INVALID_PARAMETER);
+    if (phProv != nullptr)
+        *phProv = 0;
+
+    if (verify != 0) {
+        // A context without a container takes no container name.
+        if (szContainer != nullptr && *szContainer != '\0')
+            return Fail(NTE_BAD_FLAGS);
+        *phProv = AddObjectHandle(ObjectKind::CryptProvider,
+                                  std::make_shared<ProviderContext>(std::string(), machine));
+        return TRUE;
+    }
+    if (szContainer != nullptr && std::strlen(szContainer) > kMaxContainerName)
+        return Fail(NTE_BAD_KEYSET_PARAM);
+    std::string name;
+    if (!ContainerName(szContainer, &name))
+        return FALSE;
+
+    DWORD err = remove   ? DeleteKeyContainer(name, machine)
+                : create ? CreateKeyContainer(name, machine)
+                         : OpenKeyContainer(name, machine);
+    if (err != ERROR_SUCCESS)
+        return Fail(err);
+    if (remove)
+        return TRUE;
+    *phProv = AddObjectHandle(ObjectKind::CryptProvider,
+                              std::make_shared<ProviderContext>(std::move(name), machine));
+    return TRUE;
+}
+
+extern "C" BOOL WINAPI CryptReleaseContext(HCRYPTPROV hProv, DWORD dwFlags) {
+    if (SeamFails("CryptReleaseContext"))
+        return FALSE;
+    if (!RemoveObjectHandle(hProv, ObjectKind::CryptProvider))
+        return Fail(ERROR_INVALID_HANDLE);
+    // As on Windows, flags other than 0 fail the call but the context is
+    // released all the same.
+    if (dwFlags != 0)
+        return Fail(NTE_BAD_FLAGS);
+    return TRUE;
+}
