@@ -1,12 +1,13 @@
 // CryptAcquireContextA and CryptReleaseContext: the one provider there is
 // (the base RSA provider, PROV_RSA_FULL) and its key containers.
 #include <cstring>
+#include <pwd.h>
 #include <string>
+#include <unistd.h>
 
 #include "crypt/crypt_errors.h"
 #include "crypt/crypt_objects.h"
 #include "crypt/key_containers.h"
-#include <winbase.h>
 #include <wincrypt.h>
 
 using namespace kvwin;
@@ -41,18 +42,15 @@ DWORD CheckProvider(LPCSTR name, DWORD type) {
     return type == PROV_RSA_FULL ? ERROR_SUCCESS : static_cast<DWORD>(NTE_PROV_TYPE_NO_MATCH);
 }
 
-// A null or empty name is the default container, named after the user.
-bool ContainerName(LPCSTR given, std::string* name) {
-    if (given != nullptr && *given != '\0') {
-        *name = given;
-        return true;
-    }
-    char user[UNLEN + 1];
-    DWORD size = sizeof(user);
-    if (!GetUserNameA(user, &size))
-        return false;
-    *name = user;
-    return true;
+// A null or empty name is the default container, named after the
+// process's account.
+std::string ContainerName(LPCSTR given) {
+    if (given != nullptr && *given != '\0')
+        return given;
+    uid_t uid = geteuid();
+    if (const passwd* account = getpwuid(uid))
+        return account->pw_name;
+    return "uid" + std::to_string(uid);
 }
 
 const char* SeamName(DWORD flags) {
@@ -93,9 +91,7 @@ extern "C" BOOL WINAPI CryptAcquireContextA(HCRYPTPROV* phProv, LPCSTR szContain
     }
     if (szContainer != nullptr && std::strlen(szContainer) > kMaxContainerName)
         return Fail(NTE_BAD_KEYSET_PARAM);
-    std::string name;
-    if (!ContainerName(szContainer, &name))
-        return FALSE;
+    std::string name = ContainerName(szContainer);
 
     DWORD err = remove   ? DeleteKeyContainer(name, machine)
                 : create ? CreateKeyContainer(name, machine)

@@ -166,8 +166,8 @@ bool HasAccess(DWORD granted, DWORD needed) {
 
 } // namespace
 
-DWORD NamedSemaphore::Open(const char* given, bool create, LONG initial, LONG maximum, DWORD access,
-                           std::shared_ptr<NamedSemaphore>* result, bool* existed) {
+DWORD NamedSemaphore::Open(const char* given, bool create, LONG initial, LONG maximum,
+                           DWORD access, std::shared_ptr<NamedSemaphore>* result, bool* existed) {
     std::string name;
     if (DWORD err = ObjectName(given, &name))
         return err;
@@ -179,48 +179,60 @@ DWORD NamedSemaphore::Open(const char* given, bool create, LONG initial, LONG ma
     std::string fileName = StoreObjectFileName(name);
     int fd = OpenRecord(folder + "/" + fileName, create);
     if (fd < 0)
-        return errno == ENOENT || errno == ENOTDIR ? ERROR_FILE_NOT_FOUND
-                                                   : WinErrorFromErrno(errno);
-    sem_t* wake = OpenWakeSemaphore(WakeName(folder, fileName));
-    if (wake == SEM_FAILED) {
-        DWORD err = WinErrorFromErrno(errno);
-        close(fd);
-        return err;
-    }
-    // From here the object owns fd and wake; its destructor releases them.
-    std::shared_ptr<NamedSemaphore> semaphore(new NamedSemaphore(fd, wake, access));
+        return errno == ENOENT || errno == ENOTDIR ? ERROR_FILE_NOT_FOUND : WinErrorFromErrno(errno);
+    // Until the handle is made, `record` owns fd: closing it drops every
+    // lock taken below.
+    struct Record {
+        int fd;
+        ~Record() {
+            if (fd >= 0)
+                close(fd);
+        }
+    } record{fd};
 
+    // Everything up to the lifetime lock happens under the guard, so that
+    // the last handle's CloseHandle (which removes the wake-up semaphore)
+    // never runs in between.
     RecordGuard guard(fd);
     if (DWORD err = guard.error())
         return err;
-    bool fresh = SetLock(fd, F_WRLCK, kLifetimeByte, false) == 0;
-    if (fresh) {
-        if (!create) {
-            SetLock(fd, F_UNLCK, kLifetimeByte, false);
-            return ERROR_FILE_NOT_FOUND;
-        }
-        SemaphoreState state;
-        state.maximum = maximum;
-        state.count = initial;
-        if (!WriteSemaphoreState(fd, state))
-            return ERROR_WRITE_FAULT;
-        DrainWakeTokens(wake);
-    } else {
+    const bool fresh = SetLock(fd, F_WRLCK, kLifetimeByte, false) == 0;
+    if (fresh && !create)
+        return ERROR_FILE_NOT_FOUND;
+    if (!fresh) {
         SemaphoreState state;
         if (!ReadSemaphoreState(fd, &state))
             return ERROR_GEN_FAILURE;
     }
+    std::string wakeName = WakeName(folder, fileName);
+    sem_t* wake = OpenWakeSemaphore(wakeName);
+    if (wake == SEM_FAILED)
+        return WinErrorFromErrno(errno);
+    if (fresh) {
+        SemaphoreState state;
+        state.maximum = maximum;
+        state.count = initial;
+        if (!WriteSemaphoreState(fd, state)) {
+            sem_close(wake);
+            return ERROR_WRITE_FAULT;
+        }
+        DrainWakeTokens(wake);
+    }
     // Open handles hold the lifetime lock for reading; no one holds it for
     // writing while this process has the guard.
-    if (int err = SetLock(fd, F_RDLCK, kLifetimeByte, false))
+    if (int err = SetLock(fd, F_RDLCK, kLifetimeByte, false)) {
+        sem_close(wake);
         return WinErrorFromErrno(err);
+    }
+    record.fd = -1;
+    result->reset(new NamedSemaphore(fd, wake, std::move(wakeName), access));
     *existed = !fresh;
-    *result = std::move(semaphore);
     return ERROR_SUCCESS;
 }
 
-NamedSemaphore::NamedSemaphore(int fd, sem_t* wake, DWORD access)
-    : fd_(fd), wake_(wake), access_(access), handleId_(nextHandleId.fetch_add(1)) {}
+NamedSemaphore::NamedSemaphore(int fd, sem_t* wake, std::string wakeName, DWORD access)
+    : fd_(fd), wake_(wake), wakeName_(std::move(wakeName)), access_(access),
+      handleId_(nextHandleId.fetch_add(1)) {}
 
 NamedSemaphore::~NamedSemaphore() {
     sem_close(wake_);
@@ -319,6 +331,12 @@ void NamedSemaphore::Close() {
     DropHandleClaims(&state, handleId_);
     if (state.claims.size() != claims)
         WriteSemaphoreState(fd_, state);
+    // The last handle anywhere: the semaphore ends, and its wake-up
+    // semaphore is removed with it (the record file stays for the next).
+    if (SetLock(fd_, F_WRLCK, kLifetimeByte, false) == 0) {
+        sem_unlink(wakeName_.c_str());
+        SetLock(fd_, F_RDLCK, kLifetimeByte, false);
+    }
 }
 
 } // namespace kvwin

@@ -48,13 +48,14 @@ class NamedSemaphore : public HandleObject {
     void Close();
 
   private:
-    NamedSemaphore(int fd, sem_t* wake, DWORD access);
+    NamedSemaphore(int fd, sem_t* wake, std::string wakeName, DWORD access);
 
     // Takes one count when there is one; ERROR_SUCCESS or the error.
     DWORD TryTake(bool* taken);
 
     const int fd_;
     sem_t* const wake_;
+    const std::string wakeName_;
     const DWORD access_;
     const uint64_t handleId_;
     // Threads of this process that share the handle share its locks too;
