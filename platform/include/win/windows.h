@@ -4,6 +4,7 @@
 #include "errhandlingapi.h"
 #include "fileapi.h"
 #include "guiddef.h"
+#include "libloaderapi.h"
 #include "minwinbase.h"
 #include "sysinfoapi.h"
 #include "winbase.h"

@@ -110,9 +110,12 @@ template <typename Read> DWORD EachRow(Statement& st, Read read) {
 
 } // namespace
 
+// The lock and the connection cache are never destroyed: a module may still
+// call the registry while the process exits, after other static objects are
+// gone.
 std::recursive_mutex& RegistryMutex() {
-    static std::recursive_mutex mutex;
-    return mutex;
+    static auto* mutex = new std::recursive_mutex();
+    return *mutex;
 }
 
 std::string FoldName(std::string_view name) {
@@ -128,8 +131,8 @@ struct RegistryDbCache {
     std::map<std::string, std::shared_ptr<RegistryDb>> byFile;
 
     static RegistryDbCache& Get() {
-        static RegistryDbCache cache;
-        return cache;
+        static auto* cache = new RegistryDbCache();
+        return *cache;
     }
 
     // Drops an entry; a connection inherited across fork() is left open
