@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "commands.h"
-#include "machine/machine_store.h"
-#include "registry/store_transaction.h"
-#include "scoped_key.h"
-#include "sysinfo/machine_keys.h"
+#include <kvwin/machine_keys.h>
+#include <kvwin/machine_store.h>
+#include <kvwin/reg_key.h>
+#include <kvwin/store_transaction.h>
 #include <winreg.h>
 
 namespace kvwin::tool {
@@ -69,7 +69,7 @@ std::vector<Default> Defaults() {
 }
 
 LONG Seed(const Default& value, bool force, bool* written) {
-    ScopedKey key;
+    RegKey key;
     LONG err = RegCreateKeyExA(HKEY_LOCAL_MACHINE, value.key, 0, nullptr, 0,
                                KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, key.out(), nullptr);
     if (err != ERROR_SUCCESS)
@@ -97,11 +97,11 @@ int Init(const Args& args) {
         force = true;
     }
     std::string store = kvwin::MachineStoreDir();
-    kvwin::registry::StoreTransaction tx;
+    kvwin::StoreTransaction tx;
     if (tx.status() != ERROR_SUCCESS)
         return ReportRegistryError(static_cast<LONG>(tx.status()), store);
 
-    ScopedKey classes;
+    RegKey classes;
     LONG err = RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Classes", 0, nullptr, 0, KEY_READ,
                                nullptr, classes.out(), nullptr);
     if (err != ERROR_SUCCESS)

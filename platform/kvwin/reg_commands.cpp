@@ -8,9 +8,9 @@
 #include "key_names.h"
 #include "messages.h"
 #include "registry_tree.h"
-#include "scoped_key.h"
 #include "value_data.h"
 #include "value_types.h"
+#include <kvwin/reg_key.h>
 
 namespace kvwin::tool {
 
@@ -100,7 +100,7 @@ int Add(const Args& args) {
     if (options.haveName && !EncodeValueData(type, options.data, options.separator, &bytes, &error))
         return ReportUsageError(error);
 
-    ScopedKey key;
+    RegKey key;
     LONG err = RegCreateKeyExA(keyName.root, keyName.subkey.c_str(), 0, nullptr, 0, KEY_WRITE,
                                nullptr, key.out(), nullptr);
     if (err != ERROR_SUCCESS)
@@ -129,7 +129,7 @@ int Query(const Args& args) {
     std::string error;
     if (!ParseKeyAndOptions(args, "/v /ve ", &keyName, &options, &error))
         return ReportUsageError(error);
-    ScopedKey key;
+    RegKey key;
     LONG err = RegOpenKeyExA(keyName.root, keyName.subkey.c_str(), 0, KEY_READ, key.out());
     if (err != ERROR_SUCCESS)
         return ReportRegistryError(err, keyName.Full());
@@ -178,7 +178,7 @@ int Delete(const Args& args) {
         PrintDone();
         return 0;
     }
-    ScopedKey key;
+    RegKey key;
     LONG err = RegOpenKeyExA(keyName.root, keyName.subkey.c_str(), 0,
                              KEY_QUERY_VALUE | KEY_SET_VALUE, key.out());
     if (err != ERROR_SUCCESS)

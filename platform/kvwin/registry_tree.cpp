@@ -3,8 +3,8 @@
 
 #include <utility>
 
-#include "registry/store_transaction.h"
-#include "scoped_key.h"
+#include <kvwin/reg_key.h>
+#include <kvwin/store_transaction.h>
 
 namespace kvwin::tool {
 
@@ -92,7 +92,7 @@ LONG ReadTree(const KeyName& top, std::vector<ExportKey>* keys) {
     while (!pending.empty()) {
         auto [path, subkey] = std::move(pending.back());
         pending.pop_back();
-        ScopedKey key;
+        RegKey key;
         LONG err = RegOpenKeyExA(top.root, subkey.c_str(), 0, KEY_READ, key.out());
         if (err != ERROR_SUCCESS)
             return err;
@@ -118,7 +118,7 @@ LONG ReadTree(const KeyName& top, std::vector<ExportKey>* keys) {
 }
 
 LONG WriteTree(const std::vector<ExportKey>& keys, std::string* error) {
-    kvwin::registry::StoreTransaction tx;
+    kvwin::StoreTransaction tx;
     if (tx.status() != ERROR_SUCCESS) {
         *error = "the machine store cannot be written";
         return static_cast<LONG>(tx.status());
@@ -129,7 +129,7 @@ LONG WriteTree(const std::vector<ExportKey>& keys, std::string* error) {
             *error = "unknown root key in [" + entry.path + "]";
             return ERROR_BADKEY;
         }
-        ScopedKey key;
+        RegKey key;
         LONG err = RegCreateKeyExA(name.root, name.subkey.c_str(), 0, nullptr, 0, KEY_WRITE,
                                    nullptr, key.out(), nullptr);
         if (err != ERROR_SUCCESS) {

@@ -12,8 +12,8 @@
 #include <thread>
 
 #include "machine_fixture.h"
-#include "registry/store_transaction.h"
 #include <errhandlingapi.h>
+#include <kvwin/store_transaction.h>
 #include <winreg.h>
 
 namespace {
@@ -95,7 +95,7 @@ TEST_F(SharedPlatformTest, ModuleWritesJoinTheProgramsStoreTransaction) {
     ASSERT_NE(setString, nullptr);
     ASSERT_EQ(SetMachineString("SOFTWARE\\Joined", "kept", "yes"), ERROR_SUCCESS);
     {
-        kvwin::registry::StoreTransaction tx;
+        kvwin::StoreTransaction tx;
         ASSERT_EQ(tx.status(), ERROR_SUCCESS);
         // A second copy of the platform would wait here for the program's
         // write lock instead of joining it.

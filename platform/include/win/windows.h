@@ -12,3 +12,4 @@
 #include "winerror.h"
 #include "winnls.h"
 #include "winreg.h"
+#include "wtypesbase.h"
