@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "commands.h"
+#include <kvwin/ascii.h>
 #include <kvwin/machine_keys.h>
 #include <kvwin/machine_store.h>
 #include <kvwin/reg_key.h>
@@ -48,7 +49,7 @@ std::string ComputerNameFromHost() {
     std::string name;
     for (const char* p = host; *p != '\0' && *p != '.' && name.size() < kMaxComputerName; ++p) {
         char c = *p;
-        name.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+        name.push_back(AsciiUpper(c));
     }
     return name.empty() ? kFallbackComputerName : name;
 }

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include <kvwin/reg_key.h>
+#include <kvwin/reg_value.h>
 #include <kvwin/store_transaction.h>
 
 namespace kvwin::tool {
@@ -54,7 +55,7 @@ LONG ForEachValue(HKEY key, const std::function<void(ExportValue&&)>& visit) {
         if (err == ERROR_NO_MORE_ITEMS)
             return ERROR_SUCCESS;
         if (err == ERROR_SUCCESS)
-            err = ReadValue(key, value.name, &value.type, &value.data);
+            err = ReadRegValue(key, value.name.c_str(), &value.type, &value.data);
         if (err != ERROR_SUCCESS)
             return err;
         visit(std::move(value));
@@ -71,18 +72,6 @@ LONG ForEachSubkeyName(HKEY key, const std::function<void(std::string&&)>& visit
             return err;
         visit(std::move(name));
     }
-}
-
-LONG ReadValue(HKEY key, const std::string& name, DWORD* type, std::string* data) {
-    DWORD size = 0;
-    LONG err = RegQueryValueExA(key, name.c_str(), nullptr, type, nullptr, &size);
-    if (err != ERROR_SUCCESS)
-        return err;
-    data->assign(size, '\0');
-    err = RegQueryValueExA(key, name.c_str(), nullptr, type, reinterpret_cast<LPBYTE>(data->data()),
-                           &size);
-    data->resize(size);
-    return err;
 }
 
 LONG ReadTree(const KeyName& top, std::vector<ExportKey>* keys) {

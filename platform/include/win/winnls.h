@@ -4,7 +4,8 @@
 #include "windef.h"
 
 extern "C" {
-// The machine's ANSI code page (HKLM\SYSTEM\CurrentControlSet\Control\Nls\
-// CodePage, value ACP; 1252 when missing or not a number).
+// The machine's ANSI code page: value ACP of
+// HKLM\SYSTEM\CurrentControlSet\Control\Nls\CodePage, 1252 when missing or
+// not a number.
 UINT WINAPI GetACP(void);
 }

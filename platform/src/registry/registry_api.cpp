@@ -1,4 +1,4 @@
-// The registry functions of win/registry.h over the machine store's registry
+// The registry functions of <winreg.h> over the machine store's registry
 // database. Every call holds RegistryMutex() (web-server threads share the
 // handle table and connections) and runs in one database transaction.
 #include <algorithm>
