@@ -5,6 +5,7 @@
 #include "fileapi.h"
 #include "guiddef.h"
 #include "handleapi.h"
+#include "libloaderapi.h"
 #include "minwinbase.h"
 #include "stringapiset.h"
 #include "synchapi.h"
@@ -17,3 +18,4 @@
 #include "winnt.h"
 #include "winreg.h"
 #include "winuser.h"
+#include "wtypesbase.h"

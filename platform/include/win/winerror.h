@@ -48,6 +48,7 @@ static_assert(sizeof(LONG) == 4 && sizeof(HRESULT) == 4 && sizeof(WCHAR) == 2);
 #define ERROR_DIR_NOT_EMPTY ((DWORD)145)
 #define ERROR_BUSY ((DWORD)170)
 #define ERROR_ALREADY_EXISTS ((DWORD)183)
+#define ERROR_BAD_EXE_FORMAT ((DWORD)193)
 #define ERROR_FILENAME_EXCED_RANGE ((DWORD)206)
 #define ERROR_MORE_DATA ((DWORD)234)
 #define ERROR_NO_MORE_ITEMS ((DWORD)259)

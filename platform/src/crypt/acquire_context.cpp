@@ -10,7 +10,6 @@
 #include "crypt/key_containers.h"
 #include <wincrypt.h>
 
-using namespace kvwin;
 using namespace kvwin::crypt;
 
 namespace {
@@ -85,8 +84,8 @@ extern "C" BOOL WINAPI CryptAcquireContextA(HCRYPTPROV* phProv, LPCSTR szContain
         // A context without a container takes no container name.
         if (szContainer != nullptr && *szContainer != '\0')
             return Fail(NTE_BAD_FLAGS);
-        *phProv = AddObjectHandle(ObjectKind::CryptProvider,
-                                  std::make_shared<ProviderContext>(std::string(), machine));
+        *phProv = AddCryptHandle(HandleKind::CryptProvider,
+                                 std::make_shared<ProviderContext>(std::string(), machine));
         return TRUE;
     }
     if (szContainer != nullptr && std::strlen(szContainer) > kMaxContainerName)
@@ -100,15 +99,15 @@ extern "C" BOOL WINAPI CryptAcquireContextA(HCRYPTPROV* phProv, LPCSTR szContain
         return Fail(err);
     if (remove)
         return TRUE;
-    *phProv = AddObjectHandle(ObjectKind::CryptProvider,
-                              std::make_shared<ProviderContext>(std::move(name), machine));
+    *phProv = AddCryptHandle(HandleKind::CryptProvider,
+                             std::make_shared<ProviderContext>(std::move(name), machine));
     return TRUE;
 }
 
 extern "C" BOOL WINAPI CryptReleaseContext(HCRYPTPROV hProv, DWORD dwFlags) {
     if (SeamFails("CryptReleaseContext"))
         return FALSE;
-    if (!RemoveObjectHandle(hProv, ObjectKind::CryptProvider))
+    if (!RemoveCryptHandle(hProv, HandleKind::CryptProvider))
         return Fail(ERROR_INVALID_HANDLE);
     // As on Windows, flags other than 0 fail the call but the context is
     // released all the same.

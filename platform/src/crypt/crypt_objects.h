@@ -7,9 +7,14 @@
 #include <string>
 
 #include "crypt/session_key.h"
-#include "sync/object_handles.h"
+#include "handles/handle_table.h"
+#include <wincrypt.h>
 
 namespace kvwin::crypt {
+
+using handles::HandleKind;
+using handles::HandleObject;
+using handles::HandleTable;
 
 class ProviderContext : public HandleObject {
   public:
@@ -39,5 +44,18 @@ class Rc4Key : public HandleObject {
     std::mutex lock;
     Rc4Stream stream;
 };
+
+// CryptoAPI handles are numbers (ULONG_PTR) of the process's handle table.
+inline ULONG_PTR AddCryptHandle(HandleKind kind, std::shared_ptr<HandleObject> object) {
+    return reinterpret_cast<ULONG_PTR>(HandleTable::Get().Add(kind, std::move(object)));
+}
+
+template <class Object> std::shared_ptr<Object> FindCryptHandle(ULONG_PTR handle, HandleKind kind) {
+    return HandleTable::Get().Find<Object>(reinterpret_cast<HANDLE>(handle), kind);
+}
+
+inline bool RemoveCryptHandle(ULONG_PTR handle, HandleKind kind) {
+    return HandleTable::Get().Remove(reinterpret_cast<HANDLE>(handle), kind) != nullptr;
+}
 
 } // namespace kvwin::crypt

@@ -3,14 +3,13 @@
 #include "crypt/crypt_objects.h"
 #include <wincrypt.h>
 
-using namespace kvwin;
 using namespace kvwin::crypt;
 
 extern "C" BOOL WINAPI CryptCreateHash(HCRYPTPROV hProv, ALG_ID Algid, HCRYPTKEY hKey,
                                        DWORD dwFlags, HCRYPTHASH* phHash) {
     if (SeamFails("CryptCreateHash"))
         return FALSE;
-    if (!FindObjectHandle(hProv, ObjectKind::CryptProvider))
+    if (!FindCryptHandle<HandleObject>(hProv, HandleKind::CryptProvider))
         return Fail(ERROR_INVALID_HANDLE);
     if (Algid != CALG_MD5)
         return Fail(NTE_BAD_ALGID);
@@ -21,7 +20,7 @@ extern "C" BOOL WINAPI CryptCreateHash(HCRYPTPROV hProv, ALG_ID Algid, HCRYPTKEY
         return Fail(NTE_BAD_FLAGS);
     if (phHash == nullptr)
         return Fail(ERROR_INVALID_PARAMETER);
-    *phHash = AddObjectHandle(ObjectKind::CryptHash, std::make_shared<Md5Hash>());
+    *phHash = AddCryptHandle(HandleKind::CryptHash, std::make_shared<Md5Hash>());
     return TRUE;
 }
 
@@ -29,7 +28,7 @@ extern "C" BOOL WINAPI CryptHashData(HCRYPTHASH hHash, const BYTE* pbData, DWORD
                                      DWORD dwFlags) {
     if (SeamFails("CryptHashData"))
         return FALSE;
-    std::shared_ptr<Md5Hash> hash = FindObject<Md5Hash>(hHash, ObjectKind::CryptHash);
+    std::shared_ptr<Md5Hash> hash = FindCryptHandle<Md5Hash>(hHash, HandleKind::CryptHash);
     if (!hash)
         return Fail(ERROR_INVALID_HANDLE);
     if (dwFlags != 0)
@@ -47,7 +46,7 @@ extern "C" BOOL WINAPI CryptHashData(HCRYPTHASH hHash, const BYTE* pbData, DWORD
 extern "C" BOOL WINAPI CryptDestroyHash(HCRYPTHASH hHash) {
     if (SeamFails("CryptDestroyHash"))
         return FALSE;
-    if (!RemoveObjectHandle(hHash, ObjectKind::CryptHash))
+    if (!RemoveCryptHandle(hHash, HandleKind::CryptHash))
         return Fail(ERROR_INVALID_HANDLE);
     return TRUE;
 }

@@ -6,7 +6,6 @@
 #include "crypt/crypt_objects.h"
 #include <wincrypt.h>
 
-using namespace kvwin;
 using namespace kvwin::crypt;
 
 namespace {
@@ -24,7 +23,7 @@ void TakeDigest(Md5Hash& hash, uint8_t (&digest)[kMd5DigestSize]) {
 
 // Adds the plain text to the hash that goes along with an encryption.
 DWORD HashAlong(HCRYPTHASH hHash, const BYTE* data, DWORD size) {
-    std::shared_ptr<Md5Hash> hash = FindObject<Md5Hash>(hHash, ObjectKind::CryptHash);
+    std::shared_ptr<Md5Hash> hash = FindCryptHandle<Md5Hash>(hHash, HandleKind::CryptHash);
     if (!hash)
         return ERROR_INVALID_HANDLE;
     std::lock_guard<std::mutex> guard(hash->lock);
@@ -49,9 +48,9 @@ extern "C" BOOL WINAPI CryptDeriveKey(HCRYPTPROV hProv, ALG_ID Algid, HCRYPTHASH
                                       DWORD dwFlags, HCRYPTKEY* phKey) {
     if (SeamFails("CryptDeriveKey"))
         return FALSE;
-    if (!FindObjectHandle(hProv, ObjectKind::CryptProvider))
+    if (!FindCryptHandle<HandleObject>(hProv, HandleKind::CryptProvider))
         return Fail(ERROR_INVALID_HANDLE);
-    std::shared_ptr<Md5Hash> hash = FindObject<Md5Hash>(hBaseData, ObjectKind::CryptHash);
+    std::shared_ptr<Md5Hash> hash = FindCryptHandle<Md5Hash>(hBaseData, HandleKind::CryptHash);
     if (!hash)
         return Fail(ERROR_INVALID_HANDLE);
     if (Algid != CALG_RC4)
@@ -74,8 +73,8 @@ extern "C" BOOL WINAPI CryptDeriveKey(HCRYPTPROV hProv, ALG_ID Algid, HCRYPTHASH
     SaltRule salt = (flags & CRYPT_CREATE_SALT) ? SaltRule::FromDigest
                     : (flags & CRYPT_NO_SALT)   ? SaltRule::None
                                                 : SaltRule::Zero;
-    *phKey = AddObjectHandle(ObjectKind::CryptKey,
-                             std::make_shared<Rc4Key>(BaseProviderRc4Key(digest, salt)));
+    *phKey = AddCryptHandle(HandleKind::CryptKey,
+                            std::make_shared<Rc4Key>(BaseProviderRc4Key(digest, salt)));
     explicit_bzero(digest, sizeof(digest));
     return TRUE;
 }
@@ -84,7 +83,7 @@ extern "C" BOOL WINAPI CryptEncrypt(HCRYPTKEY hKey, HCRYPTHASH hHash, BOOL Final
                                     BYTE* pbData, DWORD* pdwDataLen, DWORD dwBufLen) {
     if (SeamFails("CryptEncrypt"))
         return FALSE;
-    std::shared_ptr<Rc4Key> key = FindObject<Rc4Key>(hKey, ObjectKind::CryptKey);
+    std::shared_ptr<Rc4Key> key = FindCryptHandle<Rc4Key>(hKey, HandleKind::CryptKey);
     if (!key)
         return Fail(ERROR_INVALID_HANDLE);
     if (dwFlags != 0)
@@ -108,7 +107,7 @@ extern "C" BOOL WINAPI CryptDecrypt(HCRYPTKEY hKey, HCRYPTHASH hHash, BOOL Final
                                     BYTE* pbData, DWORD* pdwDataLen) {
     if (SeamFails("CryptDecrypt"))
         return FALSE;
-    std::shared_ptr<Rc4Key> key = FindObject<Rc4Key>(hKey, ObjectKind::CryptKey);
+    std::shared_ptr<Rc4Key> key = FindCryptHandle<Rc4Key>(hKey, HandleKind::CryptKey);
     if (!key)
         return Fail(ERROR_INVALID_HANDLE);
     if (dwFlags != 0)
@@ -117,7 +116,7 @@ extern "C" BOOL WINAPI CryptDecrypt(HCRYPTKEY hKey, HCRYPTHASH hHash, BOOL Final
         return Fail(ERROR_INVALID_PARAMETER);
     std::shared_ptr<Md5Hash> hash;
     if (hHash != 0) {
-        hash = FindObject<Md5Hash>(hHash, ObjectKind::CryptHash);
+        hash = FindCryptHandle<Md5Hash>(hHash, HandleKind::CryptHash);
         if (!hash)
             return Fail(ERROR_INVALID_HANDLE);
     }
@@ -137,7 +136,7 @@ extern "C" BOOL WINAPI CryptDecrypt(HCRYPTKEY hKey, HCRYPTHASH hHash, BOOL Final
 extern "C" BOOL WINAPI CryptDestroyKey(HCRYPTKEY hKey) {
     if (SeamFails("CryptDestroyKey"))
         return FALSE;
-    if (!RemoveObjectHandle(hKey, ObjectKind::CryptKey))
+    if (!RemoveCryptHandle(hKey, HandleKind::CryptKey))
         return Fail(ERROR_INVALID_HANDLE);
     return TRUE;
 }

@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "host/host_errors.h"
+#include "host/host_paths.h"
 #include "machine/machine_store.h"
 #include "sync/store_objects.h"
 #include <wincrypt.h>
@@ -59,7 +59,7 @@ DWORD CreateKeyContainer(const std::string& name, bool machine) {
     std::string path = ContainerFile(folder, name);
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0)
-        return errno == EEXIST ? AsError(NTE_EXISTS) : WinErrorFromErrno(errno);
+        return errno == EEXIST ? AsError(NTE_EXISTS) : StoreObjectError(errno);
     // The original spelling of the name, for whoever looks into the store.
     std::string content = kContainerHeader + name + "\n";
     ssize_t written = write(fd, content.data(), content.size());
@@ -79,7 +79,7 @@ DWORD DeleteKeyContainer(const std::string& name, bool machine) {
         return ERROR_SUCCESS;
     if (errno == ENOENT || errno == ENOTDIR)
         return AsError(NTE_BAD_KEYSET);
-    return WinErrorFromErrno(errno);
+    return StoreObjectError(errno);
 }
 
 } // namespace kvwin::crypt

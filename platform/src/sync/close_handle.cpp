@@ -1,5 +1,4 @@
-// CloseHandle: every kernel object kind of the handle table. CryptoAPI
-// handles are no kernel objects and have their own release calls.
+// CloseHandle: every kernel object kind of the handle table.
 #include "sync/named_semaphore.h"
 #include "sync/sync_seam.h"
 #include <errhandlingapi.h>
@@ -10,10 +9,12 @@ using namespace kvwin;
 extern "C" BOOL WINAPI CloseHandle(HANDLE hObject) {
     if (SyncSeamFails("CloseHandle"))
         return FALSE;
-    uintptr_t value = reinterpret_cast<uintptr_t>(hObject);
-    if (std::shared_ptr<NamedSemaphore> semaphore =
-            RemoveObject<NamedSemaphore>(value, ObjectKind::Semaphore)) {
-        semaphore->Close();
+    // Semaphores are the one kernel object kind so far; registry keys,
+    // modules and CryptoAPI handles have calls of their own.
+    std::shared_ptr<handles::HandleObject> object =
+        handles::HandleTable::Get().Remove(hObject, handles::HandleKind::Semaphore);
+    if (object) {
+        static_cast<NamedSemaphore*>(object.get())->Close();
         return TRUE;
     }
     SetLastError(ERROR_INVALID_HANDLE);

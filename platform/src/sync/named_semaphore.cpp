@@ -13,7 +13,7 @@
 
 #include <nettle/sha2.h>
 
-#include "host/host_errors.h"
+#include "host/host_paths.h"
 #include "seam/failure_seam.h"
 #include "sync/semaphore_record.h"
 #include "sync/store_objects.h"
@@ -56,7 +56,7 @@ class RecordGuard {
         if (error_ == 0)
             SetLock(fd_, F_UNLCK, kGuardByte, false);
     }
-    DWORD error() const { return error_ == 0 ? ERROR_SUCCESS : WinErrorFromErrno(error_); }
+    DWORD error() const { return error_ == 0 ? ERROR_SUCCESS : StoreObjectError(error_); }
 
   private:
     int fd_;
@@ -166,8 +166,8 @@ bool HasAccess(DWORD granted, DWORD needed) {
 
 } // namespace
 
-DWORD NamedSemaphore::Open(const char* given, bool create, LONG initial, LONG maximum,
-                           DWORD access, std::shared_ptr<NamedSemaphore>* result, bool* existed) {
+DWORD NamedSemaphore::Open(const char* given, bool create, LONG initial, LONG maximum, DWORD access,
+                           std::shared_ptr<NamedSemaphore>* result, bool* existed) {
     std::string name;
     if (DWORD err = ObjectName(given, &name))
         return err;
@@ -179,7 +179,7 @@ DWORD NamedSemaphore::Open(const char* given, bool create, LONG initial, LONG ma
     std::string fileName = StoreObjectFileName(name);
     int fd = OpenRecord(folder + "/" + fileName, create);
     if (fd < 0)
-        return errno == ENOENT || errno == ENOTDIR ? ERROR_FILE_NOT_FOUND : WinErrorFromErrno(errno);
+        return errno == ENOENT || errno == ENOTDIR ? ERROR_FILE_NOT_FOUND : StoreObjectError(errno);
     // Until the handle is made, `record` owns fd: closing it drops every
     // lock taken below.
     struct Record {
@@ -207,7 +207,7 @@ DWORD NamedSemaphore::Open(const char* given, bool create, LONG initial, LONG ma
     std::string wakeName = WakeName(folder, fileName);
     sem_t* wake = OpenWakeSemaphore(wakeName);
     if (wake == SEM_FAILED)
-        return WinErrorFromErrno(errno);
+        return StoreObjectError(errno);
     if (fresh) {
         SemaphoreState state;
         state.maximum = maximum;
@@ -222,7 +222,7 @@ DWORD NamedSemaphore::Open(const char* given, bool create, LONG initial, LONG ma
     // writing while this process has the guard.
     if (int err = SetLock(fd, F_RDLCK, kLifetimeByte, false)) {
         sem_close(wake);
-        return WinErrorFromErrno(err);
+        return StoreObjectError(err);
     }
     record.fd = -1;
     result->reset(new NamedSemaphore(fd, wake, std::move(wakeName), access));

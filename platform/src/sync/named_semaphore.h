@@ -21,14 +21,14 @@
 #include <semaphore.h>
 #include <string>
 
-#include "sync/object_handles.h"
+#include "handles/handle_table.h"
 #include <windef.h>
 
 namespace kvwin {
 
 inline constexpr unsigned kRecoveryPollMs = 100;
 
-class NamedSemaphore : public HandleObject {
+class NamedSemaphore : public handles::HandleObject {
   public:
     // Opens the semaphore `name`, or with `create` creates it with the given
     // counts when it does not exist (*existed tells which). ERROR_SUCCESS or

@@ -9,14 +9,6 @@ using namespace kvwin;
 
 namespace {
 
-HANDLE AsHandle(uintptr_t value) {
-    return reinterpret_cast<HANDLE>(value);
-}
-
-uintptr_t AsValue(HANDLE handle) {
-    return reinterpret_cast<uintptr_t>(handle);
-}
-
 HANDLE OpenOrCreate(const char* name, bool create, LONG initial, LONG maximum, DWORD access) {
     std::shared_ptr<NamedSemaphore> semaphore;
     bool existed = false;
@@ -25,7 +17,8 @@ HANDLE OpenOrCreate(const char* name, bool create, LONG initial, LONG maximum, D
         SetLastError(err);
         return nullptr;
     }
-    HANDLE handle = AsHandle(AddObjectHandle(ObjectKind::Semaphore, std::move(semaphore)));
+    HANDLE handle =
+        handles::HandleTable::Get().Add(handles::HandleKind::Semaphore, std::move(semaphore));
     SetLastError(create && existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
     return handle;
 }
@@ -55,8 +48,8 @@ extern "C" BOOL WINAPI ReleaseSemaphore(HANDLE hSemaphore, LONG lReleaseCount,
                                         LONG* lpPreviousCount) {
     if (SyncSeamFails("ReleaseSemaphore"))
         return FALSE;
-    std::shared_ptr<NamedSemaphore> semaphore =
-        FindObject<NamedSemaphore>(AsValue(hSemaphore), ObjectKind::Semaphore);
+    std::shared_ptr<NamedSemaphore> semaphore = handles::HandleTable::Get().Find<NamedSemaphore>(
+        hSemaphore, handles::HandleKind::Semaphore);
     if (!semaphore) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
@@ -72,7 +65,7 @@ extern "C" DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds
     if (SyncSeamFails("WaitForSingleObject"))
         return WAIT_FAILED;
     std::shared_ptr<NamedSemaphore> semaphore =
-        FindObject<NamedSemaphore>(AsValue(hHandle), ObjectKind::Semaphore);
+        handles::HandleTable::Get().Find<NamedSemaphore>(hHandle, handles::HandleKind::Semaphore);
     if (!semaphore) {
         SetLastError(ERROR_INVALID_HANDLE);
         return WAIT_FAILED;

@@ -7,7 +7,7 @@
 
 #include <nettle/sha2.h>
 
-#include "host/host_errors.h"
+#include "host/host_paths.h"
 #include "machine/machine_store.h"
 #include <errhandlingapi.h>
 
@@ -42,7 +42,7 @@ DWORD MakeSharedFolder(const std::string& path) {
     if (mkdir(path.c_str(), 0700) != 0) {
         if (errno == EEXIST)
             return ERROR_SUCCESS;
-        return WinErrorFromErrno(errno);
+        return StoreObjectError(errno);
     }
     // chmod, not the mode of mkdir: the process's umask must not narrow it.
     chmod(path.c_str(), 01777);
@@ -50,6 +50,35 @@ DWORD MakeSharedFolder(const std::string& path) {
 }
 
 } // namespace
+
+DWORD StoreObjectError(int err) {
+    switch (err) {
+    case ENOENT:
+        return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR:
+        return ERROR_PATH_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return ERROR_ACCESS_DENIED;
+    case EEXIST:
+        return ERROR_ALREADY_EXISTS;
+    case ENAMETOOLONG:
+        return ERROR_FILENAME_EXCED_RANGE;
+    case EMFILE:
+    case ENFILE:
+        return ERROR_TOO_MANY_OPEN_FILES;
+    case ENOMEM:
+    case ENOLCK:
+        return ERROR_NOT_ENOUGH_MEMORY;
+    case ENOSPC:
+        return ERROR_DISK_FULL;
+    case EINVAL:
+        return ERROR_INVALID_PARAMETER;
+    default:
+        return ERROR_GEN_FAILURE;
+    }
+}
 
 std::string SharedStoreFolder(const std::string& sub) {
     return MachineStoreFile(MachineStoreDir(), sub.c_str());

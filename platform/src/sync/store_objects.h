@@ -24,4 +24,8 @@ std::string SharedStoreFolder(const std::string& sub);
 // bytes becomes '~' and the SHA-256 of the name in hexadecimal.
 std::string StoreObjectFileName(std::string_view name);
 
+// The Windows error for a failed host call on a store object (open, lock,
+// unlink, sem_open).
+DWORD StoreObjectError(int err);
+
 } // namespace kvwin
