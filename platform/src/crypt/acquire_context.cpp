@@ -8,6 +8,7 @@
 #include "crypt/crypt_errors.h"
 #include "crypt/crypt_objects.h"
 #include "crypt/key_containers.h"
+#include <kvwin/ascii.h>
 #include <wincrypt.h>
 
 using namespace kvwin::crypt;
@@ -19,16 +20,6 @@ constexpr DWORD kKnownFlags = CRYPT_VERIFYCONTEXT | CRYPT_NEWKEYSET | CRYPT_DELE
 constexpr size_t kMaxContainerName = MAX_PATH;
 constexpr DWORD kMaxProviderType = 999;
 
-bool EqualsIgnoringAsciiCase(const char* a, const char* b) {
-    for (; *a != '\0' && *b != '\0'; ++a, ++b) {
-        char x = *a >= 'A' && *a <= 'Z' ? static_cast<char>(*a - 'A' + 'a') : *a;
-        char y = *b >= 'A' && *b <= 'Z' ? static_cast<char>(*b - 'A' + 'a') : *b;
-        if (x != y)
-            return false;
-    }
-    return *a == *b;
-}
-
 // ERROR_SUCCESS when the provider name and type select the base provider.
 DWORD CheckProvider(LPCSTR name, DWORD type) {
     if (name == nullptr || *name == '\0') {
@@ -36,7 +27,7 @@ DWORD CheckProvider(LPCSTR name, DWORD type) {
             return static_cast<DWORD>(NTE_BAD_PROV_TYPE);
         return type == PROV_RSA_FULL ? ERROR_SUCCESS : static_cast<DWORD>(NTE_PROV_TYPE_NOT_DEF);
     }
-    if (!EqualsIgnoringAsciiCase(name, MS_DEF_PROV_A))
+    if (!kvwin::EqualsIgnoringAsciiCase(name, MS_DEF_PROV_A))
         return static_cast<DWORD>(NTE_KEYSET_NOT_DEF);
     return type == PROV_RSA_FULL ? ERROR_SUCCESS : static_cast<DWORD>(NTE_PROV_TYPE_NO_MATCH);
 }

@@ -11,6 +11,7 @@
 #include "host/host_paths.h"
 #include "machine/machine_store.h"
 #include "sync/store_objects.h"
+#include <kvwin/ascii.h>
 #include <wincrypt.h>
 #include <winerror.h>
 
@@ -22,21 +23,12 @@ constexpr const char* kMachineKeysFolder = "crypto/MachineKeys";
 constexpr const char* kUserKeysFolder = "crypto/UserKeys";
 constexpr char kContainerHeader[] = "KVWIN KEY CONTAINER 1\n";
 
-std::string FoldCase(const std::string& name) {
-    std::string folded = name;
-    for (char& c : folded) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return folded;
-}
-
 const char* FolderOf(bool machine) {
     return machine ? kMachineKeysFolder : kUserKeysFolder;
 }
 
 std::string ContainerFile(const std::string& folder, const std::string& name) {
-    return folder + "/" + StoreObjectFileName(FoldCase(name));
+    return folder + "/" + StoreObjectFileName(FoldAscii(name));
 }
 
 DWORD AsError(HRESULT code) {

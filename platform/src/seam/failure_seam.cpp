@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include <kvwin/ascii.h>
 #include <kvwin/test_seams.h>
 #include <synchapi.h>
 
@@ -17,10 +18,7 @@ std::optional<DWORD> ParseHexCode(std::string_view text) {
         return std::nullopt;
     DWORD value = 0;
     for (char c : text) {
-        int digit = c >= '0' && c <= '9'   ? c - '0'
-                    : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                    : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                           : -1;
+        int digit = HexDigitValue(c);
         if (digit < 0)
             return std::nullopt;
         value = value << 4 | static_cast<DWORD>(digit);

@@ -10,13 +10,13 @@
 #include "host/host_paths.h"
 #include "machine/machine_store.h"
 #include <errhandlingapi.h>
+#include <kvwin/ascii.h>
 
 namespace kvwin {
 
 namespace {
 
 constexpr size_t kMaxEscapedName = 200;
-constexpr char kHexDigits[] = "0123456789abcdef";
 
 bool IsPlainNameByte(unsigned char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
@@ -27,8 +27,8 @@ std::string HexOf(const uint8_t* bytes, size_t size) {
     std::string text;
     text.reserve(size * 2);
     for (size_t i = 0; i < size; ++i) {
-        text += kHexDigits[bytes[i] >> 4];
-        text += kHexDigits[bytes[i] & 15];
+        text += HexDigitLower(bytes[i] >> 4);
+        text += HexDigitLower(bytes[i]);
     }
     return text;
 }
@@ -107,8 +107,8 @@ std::string StoreObjectFileName(std::string_view name) {
             escaped += static_cast<char>(c);
         } else {
             escaped += '%';
-            escaped += kHexDigits[c >> 4];
-            escaped += kHexDigits[c & 15];
+            escaped += HexDigitLower(c >> 4);
+            escaped += HexDigitLower(c);
         }
         if (escaped.size() > kMaxEscapedName)
             break;
