@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <sys/stat.h>
@@ -15,6 +16,7 @@
 #include "machine_fixture.h"
 #include <handleapi.h>
 #include <kvwin/test_seams.h>
+#include <securitybaseapi.h>
 #include <synchapi.h>
 #include <wincrypt.h>
 
@@ -282,6 +284,67 @@ TEST_F(SemaphoreTest, TwoMachineStoresHaveTheirOwnSemaphores) {
     // The first store's semaphore is still taken.
     EXPECT_EQ(WaitForSingleObject(first, 0), WAIT_TIMEOUT);
     EXPECT_TRUE(ReleaseSemaphore(first, 1, nullptr));
+}
+
+TEST_F(SemaphoreTest, ANullAccessListLetsEveryAccountUseIt) {
+    SECURITY_DESCRIPTOR sd;
+    ASSERT_TRUE(InitializeSecurityDescriptor(&sd, SECURITY_DESCRIPTOR_REVISION));
+    ASSERT_TRUE(SetSecurityDescriptorDacl(&sd, TRUE, nullptr, FALSE));
+    EXPECT_EQ(sd.Control & SE_DACL_PRESENT, SE_DACL_PRESENT);
+    EXPECT_EQ(sd.Dacl, nullptr);
+    SECURITY_ATTRIBUTES sa = {sizeof(sa), &sd, TRUE};
+    HANDLE handle = CreateSemaphoreA(&sa, 1, 1, kName);
+    ASSERT_NE(handle, nullptr);
+    ASSERT_EQ(WaitForSingleObject(handle, 0), WAIT_OBJECT_0);
+
+    if (geteuid() != 0)
+        GTEST_SKIP() << "another account needs root to switch to";
+    // The fixture's folder is private to its owner; the store inside may be
+    // reached by anyone, as a machine's is.
+    ASSERT_EQ(chmod(root().c_str(), 0755), 0);
+    pid_t child = StartChild([] {
+        constexpr uid_t kNobody = 65534;
+        if (setresgid(kNobody, kNobody, kNobody) != 0 || setresuid(kNobody, kNobody, kNobody) != 0)
+            return 1;
+        HANDLE mine = OpenSemaphoreA(SEMAPHORE_ALL_ACCESS, FALSE, kName);
+        if (mine == nullptr)
+            return 2;
+        if (!ReleaseSemaphore(mine, 1, nullptr))
+            return 3;
+        if (WaitForSingleObject(mine, kPatientWait) != WAIT_OBJECT_0)
+            return 4;
+        return CloseHandle(mine) ? 0 : 5;
+    });
+    EXPECT_EQ(WaitChild(child), 0);
+    // The other account took the count it gave back: none is left.
+    EXPECT_EQ(WaitForSingleObject(handle, 0), WAIT_TIMEOUT);
+    EXPECT_TRUE(ReleaseSemaphore(handle, 1, nullptr));
+    EXPECT_TRUE(CloseHandle(handle));
+}
+
+TEST_F(SemaphoreTest, SecurityDescriptorsAreChecked) {
+    SECURITY_DESCRIPTOR sd;
+    SetLastError(kSentinel);
+    EXPECT_FALSE(InitializeSecurityDescriptor(&sd, 2));
+    EXPECT_EQ(GetLastError(), ERROR_UNKNOWN_REVISION);
+    std::memset(&sd, 0, sizeof(sd));
+    SetLastError(kSentinel);
+    EXPECT_FALSE(SetSecurityDescriptorDacl(&sd, TRUE, nullptr, FALSE));
+    EXPECT_EQ(GetLastError(), ERROR_UNKNOWN_REVISION);
+    SECURITY_ATTRIBUTES sa = {sizeof(sa), &sd, FALSE};
+    SetLastError(kSentinel);
+    EXPECT_EQ(CreateSemaphoreA(&sa, 1, 1, kName), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_SECURITY_DESCR);
+
+    // Absent, then present and defaulted.
+    ASSERT_TRUE(InitializeSecurityDescriptor(&sd, SECURITY_DESCRIPTOR_REVISION));
+    ACL acl = {};
+    ASSERT_TRUE(SetSecurityDescriptorDacl(&sd, TRUE, &acl, TRUE));
+    EXPECT_EQ(sd.Control, SE_DACL_PRESENT | SE_DACL_DEFAULTED);
+    EXPECT_EQ(sd.Dacl, &acl);
+    ASSERT_TRUE(SetSecurityDescriptorDacl(&sd, FALSE, &acl, TRUE));
+    EXPECT_EQ(sd.Control, 0);
+    EXPECT_EQ(sd.Dacl, nullptr);
 }
 
 TEST_F(SemaphoreTest, AnyProcessMayReleaseIt) {

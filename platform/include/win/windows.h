@@ -7,6 +7,7 @@
 #include "handleapi.h"
 #include "libloaderapi.h"
 #include "minwinbase.h"
+#include "securitybaseapi.h"
 #include "stringapiset.h"
 #include "synchapi.h"
 #include "sysinfoapi.h"

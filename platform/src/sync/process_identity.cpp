@@ -3,6 +3,8 @@
 // blanks and parentheses.
 #include "sync/process_identity.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -62,9 +64,14 @@ ProcessIdentity CurrentProcess() {
 }
 
 bool IsProcessAlive(const ProcessIdentity& process) {
+    if (process.pid <= 0)
+        return false; // no process of its own: a damaged claim
     StatFields fields;
-    if (!ReadStat(process.pid, &fields))
-        return false;
+    if (!ReadStat(process.pid, &fields)) {
+        // No /proc entry to read (not mounted, or hidden from this account):
+        // only a process that surely does not exist counts as ended.
+        return kill(process.pid, 0) == 0 || errno != ESRCH;
+    }
     if (fields.state == 'Z' || fields.state == 'X')
         return false;
     return fields.startTime == process.startTime;

@@ -3,6 +3,7 @@
 #include "sync/named_semaphore.h"
 #include "sync/sync_seam.h"
 #include <errhandlingapi.h>
+#include <securitybaseapi.h>
 #include <synchapi.h>
 
 using namespace kvwin;
@@ -29,8 +30,15 @@ extern "C" HANDLE WINAPI CreateSemaphoreA(LPSECURITY_ATTRIBUTES lpSemaphoreAttri
                                           LONG lInitialCount, LONG lMaximumCount, LPCSTR lpName) {
     if (SyncSeamFails("CreateSemaphoreA"))
         return nullptr;
-    // The security descriptor is not kept: every account may open and use a
-    // semaphore, as with a null access list.
+    // The security descriptor is checked, not kept: every account may open
+    // and use a semaphore, as with a null access list.
+    if (lpSemaphoreAttributes != nullptr &&
+        lpSemaphoreAttributes->lpSecurityDescriptor != nullptr &&
+        static_cast<const SECURITY_DESCRIPTOR*>(lpSemaphoreAttributes->lpSecurityDescriptor)
+                ->Revision != SECURITY_DESCRIPTOR_REVISION) {
+        SetLastError(ERROR_INVALID_SECURITY_DESCR);
+        return nullptr;
+    }
     if (lMaximumCount <= 0 || lInitialCount < 0 || lInitialCount > lMaximumCount) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
