@@ -547,6 +547,62 @@ TEST_F(SemaphoreTest, SixteenProcessesTakeTurns) {
     }
 }
 
+// The record file may be written by every account; a damaged one is
+// refused, never read past its end, and made anew once no handle is open.
+TEST_F(SemaphoreTest, ADamagedRecordIsRefused) {
+    struct Damage {
+        const char* what;
+        std::string bytes;
+    };
+    auto header = [](uint32_t magic, int32_t maximum, int32_t count, uint32_t claims) {
+        std::string bytes(16, '\0');
+        std::memcpy(bytes.data(), &magic, 4);
+        std::memcpy(bytes.data() + 4, &maximum, 4);
+        std::memcpy(bytes.data() + 8, &count, 4);
+        std::memcpy(bytes.data() + 12, &claims, 4);
+        return bytes;
+    };
+    constexpr uint32_t kMagic = 0x3153564b;
+    const std::vector<Damage> damages = {
+        {"empty", ""},
+        {"cut short", header(kMagic, 1, 1, 0).substr(0, 7)},
+        {"another magic", header(0x12345678, 1, 1, 0)},
+        {"count above maximum", header(kMagic, 1, 2, 0)},
+        {"negative count", header(kMagic, 1, -1, 0)},
+        {"maximum 0", header(kMagic, 0, 0, 0)},
+        {"more claims than the file holds", header(kMagic, 1, 1, 3)},
+        {"more claims than a record may have", header(kMagic, 1, 1, 100000)},
+    };
+    const std::string record = store() + "/semaphores/" + kName;
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.what);
+        HANDLE handle = CreateSemaphoreA(nullptr, 1, 1, kName);
+        ASSERT_NE(handle, nullptr);
+        FILE* file = std::fopen(record.c_str(), "r+b");
+        ASSERT_NE(file, nullptr);
+        ASSERT_EQ(ftruncate(fileno(file), 0), 0);
+        std::fwrite(damage.bytes.data(), 1, damage.bytes.size(), file);
+        std::fclose(file);
+
+        SetLastError(kSentinel);
+        EXPECT_EQ(WaitForSingleObject(handle, 0), WAIT_FAILED);
+        EXPECT_EQ(GetLastError(), ERROR_GEN_FAILURE);
+        SetLastError(kSentinel);
+        EXPECT_FALSE(ReleaseSemaphore(handle, 1, nullptr));
+        EXPECT_EQ(GetLastError(), ERROR_GEN_FAILURE);
+        SetLastError(kSentinel);
+        EXPECT_EQ(CreateSemaphoreA(nullptr, 1, 1, kName), nullptr);
+        EXPECT_EQ(GetLastError(), ERROR_GEN_FAILURE);
+        EXPECT_TRUE(CloseHandle(handle));
+
+        // No handle open: the semaphore starts afresh.
+        handle = CreateSemaphoreA(nullptr, 1, 1, kName);
+        ASSERT_NE(handle, nullptr);
+        EXPECT_EQ(CountOf(handle), 1);
+        EXPECT_TRUE(CloseHandle(handle));
+    }
+}
+
 TEST_F(SemaphoreTest, TheSeamFailsTheListedCalls) {
     HANDLE handle = Create(1, 1);
     ASSERT_NE(handle, nullptr);
