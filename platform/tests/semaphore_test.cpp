@@ -4,12 +4,14 @@
 // processes taking turns.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 #include "child_process.h"
@@ -600,6 +602,44 @@ TEST_F(SemaphoreTest, ADamagedRecordIsRefused) {
         ASSERT_NE(handle, nullptr);
         EXPECT_EQ(CountOf(handle), 1);
         EXPECT_TRUE(CloseHandle(handle));
+    }
+}
+
+// Threads of one process, each with its own handle or all sharing one, are
+// kept apart as processes are.
+TEST_F(SemaphoreTest, ThreadsOfOneProcessTakeTurns) {
+    constexpr int kThreads = 6;
+    constexpr int kRounds = 100;
+    for (bool shared : {false, true}) {
+        SCOPED_TRACE(shared ? "one shared handle" : "a handle each");
+        HANDLE common = CreateSemaphoreA(nullptr, 1, 1, kName);
+        ASSERT_NE(common, nullptr);
+        std::atomic<int> holders{0};
+        std::atomic<int> faults{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&] {
+                HANDLE mine = shared ? common : CreateSemaphoreA(nullptr, 1, 1, kName);
+                for (int round = 0; round < kRounds; ++round) {
+                    if (WaitForSingleObject(mine, kPatientWait) != WAIT_OBJECT_0) {
+                        ++faults;
+                        break;
+                    }
+                    if (++holders != 1)
+                        ++faults;
+                    --holders;
+                    if (!ReleaseSemaphore(mine, 1, nullptr))
+                        ++faults;
+                }
+                if (!shared)
+                    CloseHandle(mine);
+            });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+        EXPECT_EQ(faults.load(), 0);
+        EXPECT_EQ(CountOf(common), 1);
+        EXPECT_TRUE(CloseHandle(common));
     }
 }
 
