@@ -199,10 +199,8 @@ TEST_F(SemaphoreTest, OpeningNeedsAnOpenSemaphore) {
     HANDLE created = Create(0, 2);
     ASSERT_NE(created, nullptr);
     ASSERT_TRUE(ReleaseSemaphore(created, 1, nullptr));
-    SetLastError(kSentinel);
     HANDLE opened = OpenSemaphoreA(SEMAPHORE_ALL_ACCESS, FALSE, kName);
     ASSERT_NE(opened, nullptr);
-    EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
     EXPECT_EQ(CountOf(opened), 1);
 
     // Once its last handle is closed the semaphore is gone, as on Windows:

@@ -20,7 +20,10 @@ HANDLE OpenOrCreate(const char* name, bool create, LONG initial, LONG maximum, D
     }
     HANDLE handle =
         handles::HandleTable::Get().Add(handles::HandleKind::Semaphore, std::move(semaphore));
-    SetLastError(create && existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+    // Creating tells whether the semaphore was there; opening leaves the
+    // last error alone.
+    if (create)
+        SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
     return handle;
 }
 
