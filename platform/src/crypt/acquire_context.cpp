@@ -38,7 +38,10 @@ std::string ContainerName(LPCSTR given) {
     if (given != nullptr && *given != '\0')
         return given;
     uid_t uid = geteuid();
-    if (const passwd* account = getpwuid(uid))
+    passwd entry{};
+    passwd* account = nullptr;
+    char buf[1024];
+    if (getpwuid_r(uid, &entry, buf, sizeof(buf), &account) == 0 && account != nullptr)
         return account->pw_name;
     return "uid" + std::to_string(uid);
 }
