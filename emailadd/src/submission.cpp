@@ -1,0 +1,115 @@
+// Execute: checks the command, wraps the records in the document frame and
+// submits the document through the SOAP toolkit, reporting every outcome
+// through the three result properties.
+//
+// The submission goes as far as creating the toolkit's connector: where the
+// toolkit is not installed that fails, and Execute reports it.
+#include <objbase.h>
+#include <oleauto.h>
+
+#include <new>
+
+#include "failure_text.h"
+#include "fault_texts.h"
+#include "kv_client.h"
+#include "toolkit_identity.h"
+
+namespace kvemailadd {
+
+namespace {
+
+// Holds an interface pointer and releases it.
+template <typename Interface> class Held {
+  public:
+    Held() = default;
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+    ~Held() {
+        if (pointer_)
+            pointer_->Release();
+    }
+    void** out() { return reinterpret_cast<void**>(&pointer_); }
+    Interface* get() const { return pointer_; }
+
+  private:
+    Interface* pointer_ = nullptr;
+};
+
+} // namespace
+
+void KVClient::ReportFailure(LONG number, std::u16string_view description) {
+    SetResult(DecimalNumber(number), description, {});
+}
+
+VbError KVClient::GetEndPointURL(std::u16string_view workgroupUrl, std::u16string& endpoint) const {
+    if (workgroupUrl.empty())
+        return VbError::InvalidArgument;
+    return CatchOutOfMemory([&] {
+        endpoint.assign(workgroupUrl);
+        if (workgroupUrl.back() != u'/')
+            endpoint.push_back(u'/');
+        endpoint.append(faults::kAddRecordPage);
+        return VbError::None;
+    });
+}
+
+SHORT KVClient::Execute(std::u16string_view command) {
+    try {
+        SetResult({}, {}, {});
+        std::u16string endpoint;
+        if (VbError error = GetEndPointURL(WorkgroupURL_, endpoint); error != VbError::None) {
+            ReportFailure(static_cast<LONG>(error), VbErrorDescription(error));
+            return 0;
+        }
+        if (command != faults::kAddRecordCommand) {
+            std::u16string message(faults::kInvalidCommandStart);
+            message.append(command);
+            message.append(faults::kInvalidCommandEnd);
+            SetResult(faults::kInvalidCommandCode, message, {});
+            return 0;
+        }
+        if (VbError error = WrapInFrame(); error != VbError::None) {
+            ReportFailure(static_cast<LONG>(error), VbErrorDescription(error));
+            return 0;
+        }
+        return RunRPC(endpoint, command, recordText_.text());
+    } catch (const std::bad_alloc&) {
+        ReportFailure(static_cast<LONG>(VbError::OutOfMemory),
+                      VbErrorDescription(VbError::OutOfMemory));
+        return 0;
+    }
+}
+
+SHORT KVClient::RunRPC(std::u16string_view endpoint, std::u16string_view method,
+                       std::u16string_view document) {
+    SetResult({}, {}, {});
+    if (method.empty()) {
+        SetResult(faults::kEmptyMethodCode, faults::kEmptyMethod, {});
+        return 0;
+    }
+    if (document.empty()) {
+        std::u16string message(faults::kEmptyDocument);
+        message.append(method);
+        SetResult(faults::kEmptyDocumentCode, message, {});
+        return 0;
+    }
+
+    // A record left by an earlier call must not pass for this one's.
+    SetErrorInfo(0, nullptr);
+    Held<IUnknown> connector;
+    const HRESULT created = CoCreateInstance(CLSID_HttpConnector30, nullptr, CLSCTX_INPROC_SERVER,
+                                             IID_ISoapConnector, connector.out());
+    if (FAILED(created)) {
+        SetResult(faults::kConnectorCode,
+                  std::u16string(faults::kConnector) +
+                      FailureDetails(CallFailureDescription(created), created),
+                  {});
+        return 0;
+    }
+
+    // The requests through the toolkit's objects are not made yet.
+    ReportFailure(E_NOTIMPL, SystemErrorText(E_NOTIMPL));
+    return 0;
+}
+
+} // namespace kvemailadd
