@@ -54,6 +54,7 @@ static_assert(sizeof(LONG) == 4 && sizeof(HRESULT) == 4 && sizeof(WCHAR) == 2);
 #define ERROR_NO_MORE_ITEMS ((DWORD)259)
 #define ERROR_DIRECTORY ((DWORD)267)
 #define ERROR_TOO_MANY_POSTS ((DWORD)298)
+#define ERROR_MR_MID_NOT_FOUND ((DWORD)317)
 #define ERROR_INVALID_FLAGS ((DWORD)1004)
 #define ERROR_BADKEY ((DWORD)1010)
 #define ERROR_CANTOPEN ((DWORD)1011)
