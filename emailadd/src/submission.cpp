@@ -9,6 +9,7 @@
 
 #include <new>
 
+#include "endpoint.h"
 #include "failure_text.h"
 #include "fault_texts.h"
 #include "kv_client.h"
@@ -42,15 +43,7 @@ void KVClient::ReportFailure(LONG number, std::u16string_view description) {
 }
 
 VbError KVClient::GetEndPointURL(std::u16string_view workgroupUrl, std::u16string& endpoint) const {
-    if (workgroupUrl.empty())
-        return VbError::InvalidArgument;
-    return CatchOutOfMemory([&] {
-        endpoint.assign(workgroupUrl);
-        if (workgroupUrl.back() != u'/')
-            endpoint.push_back(u'/');
-        endpoint.append(faults::kAddRecordPage);
-        return VbError::None;
-    });
+    return EndPointUrlOf(workgroupUrl, endpoint);
 }
 
 SHORT KVClient::Execute(std::u16string_view command) {

@@ -3,7 +3,7 @@
 
 namespace kvemailadd {
 
-std::u16string_view VbErrorDescription(VbError error) {
+const char16_t* VbErrorDescription(VbError error) {
     switch (error) {
     case VbError::None:
         return u"";

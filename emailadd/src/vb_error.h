@@ -20,8 +20,8 @@ enum class VbError : SHORT {
 };
 
 // The text Visual Basic gives each error: "Invalid procedure call or
-// argument", "Overflow", "Out of memory".
-std::u16string_view VbErrorDescription(VbError error);
+// argument", "Overflow", "Out of memory" (terminated, for error records).
+const char16_t* VbErrorDescription(VbError error);
 
 // The facility of Visual Basic's runtime errors (FACILITY_CONTROL).
 inline constexpr ULONG kVbErrorFacility = 10;
@@ -33,7 +33,7 @@ constexpr HRESULT VbErrorHResult(VbError error) {
 
 // The source of the error records: the project and class, as Visual Basic
 // names the source of an error raised in a class module.
-inline constexpr std::u16string_view kErrorSource = u"KVEmailAdd.KVClient";
+inline constexpr char16_t kErrorSource[] = u"KVEmailAdd.KVClient";
 
 // Runs a member's body and turns an exhausted allocator into the
 // out-of-memory error, so that nothing is thrown to the caller.
