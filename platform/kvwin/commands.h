@@ -13,6 +13,7 @@ using Args = std::vector<std::string>;
 
 int RunReg(const Args& args);
 int RunMachine(const Args& args);
+int RunRegsvr(const Args& args);
 int RunScript(const Args& args);
 
 // Writes the message for a registry error to standard error; returns 1.

@@ -19,6 +19,8 @@ int main(int argc, char** argv) {
         return kvwin::tool::RunReg(args);
     if (command == "machine")
         return kvwin::tool::RunMachine(args);
+    if (command == "regsvr")
+        return kvwin::tool::RunRegsvr(args);
     if (command == "script")
         return kvwin::tool::RunScript(args);
     std::fprintf(stderr, "ERROR: unknown command '%s'\n%s\n", command.c_str(), kvwin::tool::kUsage);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -108,6 +110,60 @@ inline std::string ClassesString(const std::string& path, const char* name = "")
     if (err != ERROR_SUCCESS || type != REG_SZ || size == 0)
         return "<missing>";
     return std::string(data, size - 1);
+}
+
+// Every key below HKCR\path (by its path below HKCR, as an entry "path"
+// with an empty text) and every value ("path : name" with "TYPE text", the
+// text up to its terminator for strings, decimal for DWORDs).
+using RegistryDump = std::map<std::string, std::string>;
+
+inline void DumpClassesKey(const std::string& path, RegistryDump* dump) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return;
+    (*dump)[path] = "";
+    char name[512];
+    BYTE data[2048];
+    for (DWORD i = 0;; ++i) {
+        DWORD nameSize = sizeof(name);
+        DWORD dataSize = sizeof(data);
+        DWORD type = 0;
+        if (RegEnumValueA(key, i, name, &nameSize, nullptr, &type, data, &dataSize) !=
+            ERROR_SUCCESS)
+            break;
+        std::string text;
+        if (type == REG_SZ || type == REG_EXPAND_SZ) {
+            text = (type == REG_SZ ? "SZ " : "EXPAND_SZ ") +
+                   std::string(reinterpret_cast<char*>(data), dataSize);
+            if (!text.empty() && text.back() == '\0')
+                text.pop_back();
+        } else if (type == REG_DWORD && dataSize == 4) {
+            DWORD number = 0;
+            std::memcpy(&number, data, 4);
+            text = "DWORD " + std::to_string(number);
+        } else {
+            text = "TYPE " + std::to_string(type);
+        }
+        (*dump)[path + " : " + std::string(name, nameSize)] = text;
+    }
+    std::vector<std::string> children;
+    for (DWORD i = 0;; ++i) {
+        DWORD nameSize = sizeof(name);
+        if (RegEnumKeyExA(key, i, name, &nameSize, nullptr, nullptr, nullptr, nullptr) !=
+            ERROR_SUCCESS)
+            break;
+        children.emplace_back(name, nameSize);
+    }
+    RegCloseKey(key);
+    for (const std::string& child : children)
+        DumpClassesKey(path.empty() ? child : path + "\\" + child, dump);
+}
+
+// All of HKCR.
+inline RegistryDump DumpClasses() {
+    RegistryDump dump;
+    DumpClassesKey("", &dump);
+    return dump;
 }
 
 // The probe's class keys, written as an installer would: the versioned
