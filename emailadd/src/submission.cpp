@@ -4,10 +4,12 @@
 //
 // The submission goes as far as creating the toolkit's connector: where the
 // toolkit is not installed that fails, and Execute reports it.
+#include <kvwin/com_ptr.h>
 #include <objbase.h>
 #include <oleauto.h>
 
 #include <new>
+#include <stdexcept>
 
 #include "endpoint.h"
 #include "failure_text.h"
@@ -17,29 +19,9 @@
 
 namespace kvemailadd {
 
-namespace {
-
-// Holds an interface pointer and releases it.
-template <typename Interface> class Held {
-  public:
-    Held() = default;
-    Held(const Held&) = delete;
-    Held& operator=(const Held&) = delete;
-    ~Held() {
-        if (pointer_)
-            pointer_->Release();
-    }
-    void** out() { return reinterpret_cast<void**>(&pointer_); }
-    Interface* get() const { return pointer_; }
-
-  private:
-    Interface* pointer_ = nullptr;
-};
-
-} // namespace
-
 void KVClient::ReportFailure(LONG number, std::u16string_view description) {
-    SetResult(DecimalNumber(number), description, {});
+    // With no memory left for the report, the emptied result stays.
+    CatchOutOfMemory([&] { return SetResult(DecimalNumber(number), description, {}); });
 }
 
 VbError KVClient::GetEndPointURL(std::u16string_view workgroupUrl, std::u16string& endpoint) const {
@@ -67,10 +49,11 @@ SHORT KVClient::Execute(std::u16string_view command) {
         }
         return RunRPC(endpoint, command, recordText_.text());
     } catch (const std::bad_alloc&) {
-        ReportFailure(static_cast<LONG>(VbError::OutOfMemory),
-                      VbErrorDescription(VbError::OutOfMemory));
-        return 0;
+    } catch (const std::length_error&) {
     }
+    ReportFailure(static_cast<LONG>(VbError::OutOfMemory),
+                  VbErrorDescription(VbError::OutOfMemory));
+    return 0;
 }
 
 SHORT KVClient::RunRPC(std::u16string_view endpoint, std::u16string_view method,
@@ -89,9 +72,9 @@ SHORT KVClient::RunRPC(std::u16string_view endpoint, std::u16string_view method,
 
     // A record left by an earlier call must not pass for this one's.
     SetErrorInfo(0, nullptr);
-    Held<IUnknown> connector;
+    kvwin::com::ComPtr<IUnknown> connector;
     const HRESULT created = CoCreateInstance(CLSID_HttpConnector30, nullptr, CLSCTX_INPROC_SERVER,
-                                             IID_ISoapConnector, connector.out());
+                                             IID_ISoapConnector, connector.OutVoid());
     if (FAILED(created)) {
         SetResult(faults::kConnectorCode,
                   std::u16string(faults::kConnector) +

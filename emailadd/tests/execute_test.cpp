@@ -108,6 +108,24 @@ TEST_F(ExecuteTest, AnEmptyAddressOrAnotherCommandIsRefusedBeforeAnythingIsWritt
     }
 }
 
+TEST_F(ExecuteTest, ADocumentTooLongForItsFrameIsReportedAsOutOfMemory) {
+    DocumentStart start;
+    start.maxTextLength = kEmptyFrame.size() + 14;
+    KVClient client(start);
+    ASSERT_EQ(client.PutWorkgroupURL(u"x"), VbError::None);
+    ASSERT_EQ(client.BeginAddRecord(), VbError::None);
+    EXPECT_EQ(client.Execute(u"AddRecord"), 0);
+    EXPECT_EQ(Shown(client.FaultCode()), "7");
+    EXPECT_EQ(Shown(client.FaultMessage()), "Out of memory");
+    EXPECT_EQ(Shown(client.recordText()), "<Record id=\"0\">");
+
+    KVClient fitting(DocumentStart{0, 0, 0, 0, kEmptyFrame.size() + 15});
+    ASSERT_EQ(fitting.PutWorkgroupURL(u"x"), VbError::None);
+    ASSERT_EQ(fitting.BeginAddRecord(), VbError::None);
+    EXPECT_EQ(fitting.Execute(u"AddRecord"), 0);
+    EXPECT_EQ(Shown(fitting.FaultCode()), "KVAPI-3001");
+}
+
 TEST_F(ExecuteTest, EachExecuteReplacesTheEarlierOutcome) {
     KVClient client;
     EXPECT_EQ(client.Execute(u"AddRecord"), 0);
