@@ -27,4 +27,12 @@ bool AutomationDateToTm(DATE date, std::tm* out);
 // the valid range.
 bool TmToAutomationDate(const std::tm& tm, DATE* out);
 
+// Automation dates on a continuous day line, for adding times: the same
+// number from 30 December 1899 on, while before it the time of day counts
+// forward (-1.25, 29 December 06:00, is -0.75 on the line). Adding
+// seconds / 86400 on the line and converting back moves a date across
+// midnight and across 30 December 1899 correctly.
+double AutomationDateToLinearDays(DATE date);
+DATE LinearDaysToAutomationDate(double days);
+
 } // namespace kvwin

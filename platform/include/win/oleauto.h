@@ -8,8 +8,9 @@
 // Automation strings.
 STDAPI_(BSTR) SysAllocString(const OLECHAR* psz);
 STDAPI_(BSTR) SysAllocStringLen(const OLECHAR* strIn, UINT ui);
-// Takes ui bytes (a copy of psz's first ui bytes, or uninitialised when psz
-// is null) and adds a 16-bit terminator.
+// Takes ui bytes (a copy of psz's first ui bytes, or zeros when psz is
+// null) and adds a 16-bit terminator after them, also for an odd ui.
+// Byte lengths above 2^31 - 9 fail (null), as does running out of memory.
 STDAPI_(BSTR) SysAllocStringByteLen(LPCSTR psz, UINT ui);
 STDAPI_(void) SysFreeString(BSTR bstrString);
 STDAPI_(INT) SysReAllocString(BSTR* pbstr, const OLECHAR* psz);

@@ -192,4 +192,18 @@ bool TmToAutomationDate(const std::tm& tm, DATE* out) {
                           tm.tm_sec, 0, out);
 }
 
+double AutomationDateToLinearDays(DATE date) {
+    if (date >= 0 || !std::isfinite(date))
+        return date;
+    double whole = std::trunc(date);
+    return whole + (whole - date);
+}
+
+DATE LinearDaysToAutomationDate(double days) {
+    if (days >= 0 || !std::isfinite(days))
+        return days;
+    double whole = std::floor(days);
+    return whole - (days - whole);
+}
+
 } // namespace kvwin

@@ -1,9 +1,10 @@
 // Safe arrays: a descriptor with the bounds of every dimension and one block
 // of elements, whose strings, variants and interfaces the array owns.
 //
-// The descriptor is allocated with 16 bytes in front of it; the element
-// type is kept in the 4 bytes just before the descriptor, where Windows
-// keeps it for FADF_HAVEVARTYPE. Bounds are stored last dimension first;
+// The descriptor is allocated with 16 bytes in front of it, where Windows
+// keeps what the features announce: the element type in the last 4 bytes
+// (FADF_HAVEVARTYPE), or, for arrays of interfaces, the interface's IID in
+// all 16 (FADF_HAVEIID). Bounds are stored last dimension first;
 // dimension 1 (the first given to SafeArrayCreate) varies fastest.
 // Sizes are checked so that no element count or byte count can wrap.
 #include <cstdint>
@@ -184,9 +185,15 @@ SAFEARRAY* NewArray(VARTYPE vt, UINT cDims, const SAFEARRAYBOUND* bounds) {
         return nullptr;
     auto* psa = reinterpret_cast<SAFEARRAY*>(block + kPrefixBytes);
     psa->cDims = static_cast<USHORT>(cDims);
-    psa->fFeatures = static_cast<USHORT>(FADF_HAVEVARTYPE | FeaturesFor(vt));
     psa->cbElements = size;
-    StoreVartype(psa, vt);
+    if (vt == VT_UNKNOWN || vt == VT_DISPATCH) {
+        psa->fFeatures = static_cast<USHORT>(FADF_HAVEIID | FeaturesFor(vt));
+        const IID& iid = vt == VT_DISPATCH ? IID_IDispatch : IID_IUnknown;
+        std::memcpy(block, &iid, sizeof iid);
+    } else {
+        psa->fFeatures = static_cast<USHORT>(FADF_HAVEVARTYPE | FeaturesFor(vt));
+        StoreVartype(psa, vt);
+    }
     for (UINT i = 0; i < cDims; ++i)
         psa->rgsabound[cDims - 1 - i] = bounds[i];
     // One byte at least, so that an empty array still has data to access.
@@ -292,7 +299,9 @@ STDAPI SafeArrayGetVartype(SAFEARRAY* psa, VARTYPE* pvt) {
         *pvt = static_cast<VARTYPE>(stored);
         return S_OK;
     }
-    if (psa->fFeatures & FADF_BSTR)
+    if (psa->fFeatures & FADF_HAVEIID)
+        *pvt = (psa->fFeatures & FADF_DISPATCH) ? VT_DISPATCH : VT_UNKNOWN;
+    else if (psa->fFeatures & FADF_BSTR)
         *pvt = VT_BSTR;
     else if (psa->fFeatures & FADF_VARIANT)
         *pvt = VT_VARIANT;
@@ -308,11 +317,15 @@ STDAPI SafeArrayGetVartype(SAFEARRAY* psa, VARTYPE* pvt) {
 STDAPI SafeArrayGetElement(SAFEARRAY* psa, LONG* rgIndices, void* pv) {
     if (psa == nullptr || rgIndices == nullptr || pv == nullptr)
         return E_INVALIDARG;
+    if (psa->pvData == nullptr)
+        return E_UNEXPECTED;
     BYTE* element = ElementAt(psa, rgIndices);
     if (element == nullptr)
         return DISP_E_BADINDEX;
-    SafeArrayLock(psa);
-    HRESULT hr = CopyElementOut(psa, element, pv);
+    HRESULT hr = SafeArrayLock(psa);
+    if (FAILED(hr))
+        return hr;
+    hr = CopyElementOut(psa, element, pv);
     SafeArrayUnlock(psa);
     return hr;
 }
@@ -325,6 +338,8 @@ STDAPI SafeArrayPutElement(SAFEARRAY* psa, LONG* rgIndices, void* pv) {
     bool valueIsPointer = psa->fFeatures & (FADF_BSTR | FADF_UNKNOWN | FADF_DISPATCH);
     if (pv == nullptr && !valueIsPointer)
         return E_INVALIDARG;
+    if (psa->pvData == nullptr)
+        return E_UNEXPECTED;
     BYTE* element = ElementAt(psa, rgIndices);
     if (element == nullptr)
         return DISP_E_BADINDEX;
@@ -405,7 +420,10 @@ STDAPI SafeArrayCopy(SAFEARRAY* psa, SAFEARRAY** ppsaOut) {
     if (copy == nullptr)
         return E_OUTOFMEMORY;
     uint64_t count = 0;
-    CountElements(psa, &count);
+    if (!CountElements(psa, &count) || (count != 0 && psa->pvData == nullptr)) {
+        SafeArrayDestroy(copy);
+        return E_INVALIDARG;
+    }
     const auto* from = static_cast<const BYTE*>(psa->pvData);
     auto* to = static_cast<BYTE*>(copy->pvData);
     if (!(psa->fFeatures & kOwnedKinds)) {

@@ -166,8 +166,11 @@ HRESULT DateFromNumber(const Number& n, DATE* out) {
     return S_OK;
 }
 
+// The text as the number and date readers see it: up to its first NUL, as
+// Windows reads a BSTR there as a C string.
 std::u16string_view TextOf(BSTR text) {
-    return std::u16string_view(text == nullptr ? u"" : text, SysStringLen(text));
+    std::u16string_view all(text == nullptr ? u"" : text, SysStringLen(text));
+    return all.substr(0, all.find(u'\0'));
 }
 
 HRESULT NumberFromText(BSTR text, Number* out) {

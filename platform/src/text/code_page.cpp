@@ -161,6 +161,10 @@ const CodePage* FindCodePage(UINT number) {
     return nullptr;
 }
 
+bool IsAvailable(const CodePage& page) {
+    return page.iconvName == nullptr || ConvertersFor(page) != nullptr;
+}
+
 bool IsLeadByte(const CodePage& page, unsigned char byte) {
     if (!page.doubleByte)
         return false;

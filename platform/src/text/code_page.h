@@ -24,6 +24,10 @@ struct CodePage {
 // CP_THREAD_ACP resolved), or null when the platform does not know it.
 const CodePage* FindCodePage(UINT number);
 
+// True when the conversions of the code page can run on this machine (its
+// iconv module is installed).
+bool IsAvailable(const CodePage& page);
+
 // True when byte opens a two-byte character of a double-byte code page.
 bool IsLeadByte(const CodePage& page, unsigned char byte);
 

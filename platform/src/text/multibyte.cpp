@@ -59,7 +59,7 @@ extern "C" int WINAPI MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR l
         (lpWideCharStr == nullptr && cchWideChar > 0))
         return Fail(ERROR_INVALID_PARAMETER);
     const kvwin::text::CodePage* page = kvwin::text::FindCodePage(CodePage);
-    if (page == nullptr)
+    if (page == nullptr || !kvwin::text::IsAvailable(*page))
         return Fail(ERROR_INVALID_PARAMETER);
     DWORD allowed = page->number == CP_UTF8 ? MB_ERR_INVALID_CHARS : kDecodeFlags;
     if ((dwFlags & ~allowed) || ((dwFlags & MB_PRECOMPOSED) && (dwFlags & MB_COMPOSITE)))
@@ -84,7 +84,7 @@ extern "C" int WINAPI WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR 
         (lpMultiByteStr == nullptr && cbMultiByte > 0))
         return Fail(ERROR_INVALID_PARAMETER);
     const kvwin::text::CodePage* page = kvwin::text::FindCodePage(CodePage);
-    if (page == nullptr)
+    if (page == nullptr || !kvwin::text::IsAvailable(*page))
         return Fail(ERROR_INVALID_PARAMETER);
     bool utf8 = page->number == CP_UTF8;
     // UTF-8 has no default character.
