@@ -52,7 +52,11 @@ int RunRegsvr(const Args& args) {
         return ReportUsageError("regsvr needs the path of a module");
 
     const char* entryName = unregister ? "DllUnregisterServer" : "DllRegisterServer";
-    const std::string hostPath = ToHostPath(module.c_str());
+    std::string hostPath = ToHostPath(module.c_str());
+    // A bare file name is a file of the current folder, as for regsvr32;
+    // dlopen would search the library path for it instead.
+    if (hostPath.find('/') == std::string::npos)
+        hostPath = "./" + hostPath;
     ComScope com;
     void* handle = dlopen(hostPath.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+#include <kvwin/error_record.h>
 #include <kvwin/registrar.h>
 #include <olectl.h>
 
@@ -663,6 +664,16 @@ TEST_F(LateBound, FailingMethodBecomesAnExceptionWithTheErrorInfo) {
     ASSERT_EQ(Invoke("Fail", DISPATCH_METHOD, dispException), DISP_E_EXCEPTION);
     EXPECT_EQ(excep_.scode, DISP_E_EXCEPTION);
     EXPECT_EQ(Narrow(excep_.bstrDescription), "text");
+}
+
+TEST_F(LateBound, ErrorInfoLeftByAnEarlierCallIsNotThisCallsDescription) {
+    ASSERT_EQ(kvwin::com::SetErrorRecord(IID_IProbe, u"Earlier", u"stale"), S_OK);
+    CallArgs args;
+    args.I4(E_FAIL);
+    ASSERT_EQ(Invoke("FailBare", DISPATCH_METHOD, args), DISP_E_EXCEPTION);
+    EXPECT_EQ(excep_.scode, E_FAIL);
+    EXPECT_EQ(SysStringLen(excep_.bstrSource), 0u);
+    EXPECT_EQ(SysStringLen(excep_.bstrDescription), 0u);
 }
 
 TEST_F(LateBound, WithoutErrorInfoSupportOnlyTheHresultIsReported) {

@@ -35,9 +35,11 @@ std::string Quote(const std::string& word) {
 
 class Regsvr : public MachineTest {
   protected:
-    ToolRun Kvwin(const std::vector<std::string>& args) {
+    // Runs kvwin in the folder `dir` when one is given.
+    ToolRun Kvwin(const std::vector<std::string>& args, const std::string& dir = "") {
         const std::string errFile = root() + "/stderr.txt";
-        std::string command = KVWIN_EXE;
+        std::string command = dir.empty() ? "" : "cd " + Quote(dir) + " && ";
+        command += KVWIN_EXE;
         for (const std::string& arg : args)
             command += " " + Quote(arg);
         command += " 2>" + Quote(errFile);
@@ -76,6 +78,16 @@ TEST_F(Regsvr, RegistersAndUnregistersAComponent) {
     EXPECT_FALSE(ClassesKeyExists(std::string("CLSID\\") + kProbeClsidText));
     EXPECT_FALSE(ClassesKeyExists("KvTest.Probe"));
     EXPECT_TRUE(ClassesKeyExists("CLSID"));
+}
+
+TEST_F(Regsvr, BareFileNameIsAFileOfTheCurrentFolder) {
+    const std::string path = KVWIN_TEST_PROBE;
+    const std::string folder = path.substr(0, path.rfind('/'));
+    const std::string name = path.substr(path.rfind('/') + 1);
+    const ToolRun run = Kvwin({"regsvr", name}, folder);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "DllRegisterServer in " + name + " succeeded.\n");
+    EXPECT_TRUE(ClassesKeyExists(kProbeKey));
 }
 
 TEST_F(Regsvr, FailuresExitWithAMessage) {

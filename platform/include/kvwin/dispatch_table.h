@@ -41,8 +41,9 @@
 // null). A failing method gives DISP_E_EXCEPTION with EXCEPINFO's scode the
 // method's HRESULT and, when the object's ISupportErrorInfo answers S_OK for
 // the interface, source, description, help file and context from the
-// thread's error info (which is taken); without pExcepInfo the method's
-// HRESULT itself is returned.
+// error info that the method set (which is taken; the thread's record is
+// cleared before each call); without pExcepInfo the method's HRESULT itself
+// is returned. pVarResult is overwritten: the caller passes it empty.
 #pragma once
 
 #include <cstddef>

@@ -106,6 +106,11 @@ class Arguments {
             }
             return DISP_E_TYPEMISMATCH;
         }
+        // Of the declared type already: the caller's own value serves.
+        if (arg->vt == declared) {
+            slot = *arg;
+            return S_OK;
+        }
         VARIANT value;
         VariantInit(&value);
         if (arg->vt & VT_BYREF) {
@@ -207,6 +212,9 @@ HRESULT DispatchInvoke(const DispatchInterface& description, void* iface, IUnkno
         }
     }
 
+    // Only a record that this call leaves describes its failure; one left
+    // over from an earlier call must not be reported as this call's.
+    SetErrorInfo(0, nullptr);
     VARIANT result;
     VariantInit(&result);
     const HRESULT hr = member->invoke(iface, args.data(), &result);

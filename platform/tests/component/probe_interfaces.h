@@ -41,6 +41,8 @@ struct IProbe : IDispatch {
     STDMETHOD(Scale)(SHORT value, DOUBLE factor, DOUBLE* product) PURE;
     // "True" or "False"; the date's whole days as text.
     STDMETHOD(Show)(VARIANT_BOOL flag, DATE when, BSTR* text) PURE;
+    // Returns the HRESULT without setting error info.
+    STDMETHOD(FailBare)(LONG hr) PURE;
 };
 
 struct IProbeCounter : IUnknown {

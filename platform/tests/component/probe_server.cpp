@@ -33,6 +33,7 @@ inline constexpr DispatchMember kProbeMembers[] = {
                              Retval<VT_I4>{}),
     Method<&IProbe::Scale>(8, "Scale", "method Scale", Params<VT_I2, VT_R8>{}, Retval<VT_R8>{}),
     Method<&IProbe::Show>(9, "Show", "method Show", Params<VT_BOOL, VT_DATE>{}, Retval<VT_BSTR>{}),
+    Method<&IProbe::FailBare>(10, "FailBare", "method FailBare", Params<VT_I4>{}),
 };
 inline constexpr DispatchInterface kIProbe = {&IID_IProbe, "IProbe", "IProbe Interface",
                                               kProbeMembers};
@@ -153,6 +154,8 @@ class Probe : public Dispatch<IProbe, kIProbe>, public IProbeCounter, public ISu
         *text = AllocText(Widen(shown));
         return S_OK;
     }
+
+    STDMETHODIMP FailBare(LONG hr) override { return hr; }
 
     STDMETHODIMP LiveObjects(LONG* count) override {
         *count = liveProbes;
