@@ -16,8 +16,8 @@ inline constexpr const char* kUsage =
     "  kvwin reg export KEY FILE\n"
     "  kvwin reg import FILE\n"
     "  kvwin machine init [--force]\n"
-    "  kvwin script FILE | -\n"
     "  kvwin regsvr [/u] MODULE\n"
+    "  kvwin script FILE | -\n"
     "KEY is HKLM, HKCU, HKCR or HKU (or the long names), then \\ and a subkey path.\n"
     "The machine store is the folder named by KVWIN_MACHINE (default /var/lib/kvwin).";
 

@@ -4,12 +4,14 @@
 // KvScript.Probe class, registered in the store as a component would be.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
 
+#include "com_fixture.h"
 #include "machine_fixture.h"
 
 namespace {
@@ -112,6 +114,7 @@ TEST_F(ScriptTest, SyntaxErrorsNameTheirPositionAndRunNothing) {
         {"x = 1 2", 7, "Expected end of statement", "0x800A0401"},
         {"x = a.", 7, "Expected identifier", "0x800A03F2"},
         {"x = 1e999", 5, "Invalid number", "0x800A0407"},
+        {"x = &H100000000", 5, "Invalid number", "0x800A0407"},
         {"x = 5 # 3", 7, "Invalid character", "0x800A0408"},
         {"x = 5 + 3", 7, "Expected end of statement", "0x800A0401"},
         {"  o.Method(1, 2)", 11, "Cannot use parentheses when calling a Sub", "0x800A0414"},
@@ -174,6 +177,10 @@ TEST_F(ScriptTest, ExpressionsPrintAsVBScriptPrintsThem) {
         {"TypeName(1.5)", "Double"},
         {"VarType(1) & VarType(70000) & VarType(\"a\") & VarType(Nothing)", "2389"},
         {"2147483648", "2147483648"},
+        {"&H7FFF & \" \" & &HFFFF & \" \" & &h10000 & \" \" & &H80004005",
+         "32767 -1 65536 -2147467259"},
+        {"TypeName(&HFFFF) & TypeName(&H10000)", "IntegerLong"},
+        {"\"a\"&\"b\"", "ab"},
         {"- -5", "5"},
         {"-(3)", "-3"},
         {"TypeName(-True)", "Integer"},
@@ -210,6 +217,8 @@ TEST_F(ScriptTest, ExpressionsPrintAsVBScriptPrintsThem) {
         {"ChrW(65) & ChrW(233) & ChrW(8364)", "A\xC3\xA9\xE2\x82\xAC"},
         {"ChrW(55357) & ChrW(56832)", "\xF0\x9F\x98\x80"},
         {"ChrW(-1)", "\xEF\xBF\xBF"},
+        {"\"<\" & ChrW(56832) & ChrW(55357) & \">\"", "<\xEF\xBF\xBD\xEF\xBF\xBD>"},
+        {"\"<\xFF>\"", "<\xEF\xBF\xBD>"},
         {"Len(\"abc\") & Len(12345) & Len(\"\xC3\xA9\") & Len(ChrW(55357) & ChrW(56832))", "3512"},
         {"Len(Null)", "Null"},
         {"\"\xE2\x82\xAC \xF0\x9F\x98\x80\"", "\xE2\x82\xAC \xF0\x9F\x98\x80"},
@@ -330,6 +339,31 @@ TEST_F(ScriptTest, StandardInputIsReadWhenTheFileIsADash) {
     EXPECT_EQ(run.out, "from stdin\n");
     EXPECT_EQ(run.err, "<stdin>(2, 1) Microsoft VBScript runtime error: Overflow: 'CInt' "
                        "(0x800A0006)\n");
+}
+
+TEST_F(ScriptTest, AScriptThatCannotBeReadIsAnError) {
+    struct Row {
+        std::string file;
+        const char* reason;
+    };
+    const Row rows[] = {
+        {root() + "/missing.vbs", "No such file or directory"},
+        {root(), "Is a directory"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.file);
+        std::string command = std::string(KVWIN_EXE) + " script " + Quote(row.file) + " 2>&1";
+        FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string out;
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof(buf), pipe)) > 0)
+            out.append(buf, n);
+        int status = pclose(pipe);
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_EQ(out, "ERROR: cannot read script '" + row.file + "': " + row.reason + "\n");
+    }
 }
 
 TEST_F(ScriptTest, UnregisteredProgIdCannotBeCreated) {
@@ -552,6 +586,86 @@ TEST_F(ScriptTest, ObjectsAreReleasedWhenDroppedAndAtTheEnd) {
     EXPECT_EQ(run.out, "2\n1\n2\n3 2\n2 Nothing Object\n");
     // a, b, both c and the temporary child: every one released by the end.
     EXPECT_EQ(Slurp(log), "released\nreleased\nreleased\nreleased\nreleased\n");
+}
+
+// The framework's probe component, registered as an installer would (its
+// ProgID through CurVer): the dispatch engine's coercions, VARIANT*
+// parameters and error records, as a page's script meets them.
+TEST_F(ScriptTest, FrameworkComponentIsDrivenThroughItsDescription) {
+    kvwin::test::RegisterProbeByHand(KVWIN_TEST_PROBE);
+    std::string file = root() + "/five.bin";
+    std::ofstream(file, std::ios::binary) << "12345";
+    const std::string script = "Set p = CreateObject(\"KvTest.Probe\")\n"
+                               "WScript.Echo p.Add(2, 40000)\n"
+                               "a = 2 : b = \"40\"\n"
+                               "WScript.Echo p.Add(a, b), a, b\n"
+                               "WScript.Echo p.Greeting\n"
+                               "p.Greeting = \"hi \" & ChrW(233)\n"
+                               "WScript.Echo p.Greeting\n"
+                               "WScript.Echo p.Describe(a), p.Describe((b)), p.Describe(Null)\n"
+                               "n = CLng(21)\n"
+                               "WScript.Echo p.Measure(n), n\n"
+                               "WScript.Echo p.Measure((n)), n\n"
+                               "bytes = KvReadFile(\"" +
+                               file +
+                               "\")\n"
+                               "WScript.Echo p.Measure(bytes), p.Measure(KvReadFile(\"" +
+                               file +
+                               "\"))\n"
+                               "WScript.Echo p.Item(\"k\"), TypeName(p.Item(\"empty\"))\n"
+                               "WScript.Echo p.Scale(a, 1.5), p.Show(True, CDate(\"1900-01-01\"))\n"
+                               "On Error Resume Next\n"
+                               "p.Fail \"it failed\", -2147024809\n"
+                               "WScript.Echo Err.Number, Err.Source, Err.Description\n"
+                               "Err.Clear\n"
+                               "x = p.Add(\"x\", 1)\n"
+                               "WScript.Echo Err.Number, Err.Description\n"
+                               "Err.Clear\n"
+                               "x = p.Add(1)\n"
+                               "WScript.Echo Err.Number\n"
+                               "Err.Clear\n"
+                               "p.Nope\n"
+                               "WScript.Echo Err.Number\n";
+    ScriptRun run = Run(script);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, "40002\n"
+                       "42 2 40\n"
+                       "hello\n"
+                       "hi \xC3\xA9\n"
+                       "2 8:40 1\n"
+                       "-1 42\n"
+                       "-1 42\n"
+                       "5 5\n"
+                       "value of k Empty\n"
+                       "3 True 2\n"
+                       "-2147024809 KvTest.Probe it failed\n"
+                       "-2147352571 Type mismatch\n"
+                       "-2147352562\n"
+                       "438\n");
+}
+
+// The administrator's round: register a component, try it, unregister it.
+TEST_F(ScriptTest, RegisteredWithRegsvrAndGoneAfterUnregistering) {
+    auto regsvr = [](const std::string& options) {
+        std::string command = std::string(KVWIN_EXE) + " regsvr " + options +
+                              Quote(KVWIN_TEST_PROBE) + " >/dev/null 2>&1";
+        int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    const std::string script = "Set p = CreateObject(\"KvTest.Probe\")\n"
+                               "WScript.Echo p.Add(1, 2)\n";
+    ASSERT_EQ(regsvr(""), 0);
+    ScriptRun run = Run(script);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "3\n");
+    ASSERT_EQ(regsvr("/u "), 0);
+    run = Run(script);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, ErrorLine(1, 1,
+                                 "Microsoft VBScript runtime error: ActiveX component can't create "
+                                 "object: 'KvTest.Probe' (0x80040154)"));
 }
 
 } // namespace

@@ -36,7 +36,7 @@ const VARIANT& Resolved(const VARIANT& value, Variant* holder) {
 
 double ChangeToDouble(const VARIANT& value, const char* culprit) {
     Variant converted;
-    HRESULT hr = VariantChangeType(converted.get(), const_cast<VARIANT*>(&value), 0, VT_R8);
+    HRESULT hr = VariantChangeType(converted.get(), &value, 0, VT_R8);
     if (hr == DISP_E_OVERFLOW)
         Throw(kVbsOverflow, culprit);
     if (FAILED(hr) || converted.type() != VT_R8)
@@ -219,7 +219,7 @@ Variant CopyValue(const VARIANT& value) {
     if (IsNothing(value))
         return NothingValue();
     Variant copy;
-    HRESULT hr = VariantCopyInd(copy.get(), const_cast<VARIANT*>(&value));
+    HRESULT hr = VariantCopyInd(copy.get(), &value);
     if (FAILED(hr))
         throw ScriptFailure{CallError(hr)};
     return copy;
@@ -254,7 +254,7 @@ std::u16string TextOf(const VARIANT& original, const char* culprit) {
     case VT_INT:
     case VT_UINT: {
         Variant converted;
-        HRESULT hr = VariantChangeType(converted.get(), const_cast<VARIANT*>(&value), 0, VT_BSTR);
+        HRESULT hr = VariantChangeType(converted.get(), &value, 0, VT_BSTR);
         if (FAILED(hr) || converted.type() != VT_BSTR)
             Throw(kVbsTypeMismatch, culprit);
         BSTR text = converted.get()->bstrVal;

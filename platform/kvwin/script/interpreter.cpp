@@ -3,7 +3,8 @@
 // either records them in Err (On Error Resume Next) or stops the script.
 #include "interpreter.h"
 
-#include <cmath>
+#include <cstdint>
+#include <new>
 
 #include <objbase.h>
 
@@ -101,22 +102,27 @@ ScriptError FailedCallError(HRESULT hr, const std::string& culprit) {
 
 Interpreter::Outcome Interpreter::Run(const Program& program, ScriptError* error, int* quitCode) {
     for (const Statement& statement : program.statements) {
+        ScriptError failed;
         try {
             Execute(statement);
+            continue;
         } catch (const QuitRequest& quit) {
             *quitCode = quit.code;
             return Outcome::Quit;
         } catch (ScriptFailure& failure) {
-            if (failure.error.position.line == 0)
-                failure.error.position = statement.position;
-            if (!resumeNext_) {
-                *error = std::move(failure.error);
-                return Outcome::Failed;
-            }
-            err_.code = failure.error.code;
-            err_.source = std::move(failure.error.source);
-            err_.description = std::move(failure.error.description);
+            failed = std::move(failure.error);
+        } catch (const std::bad_alloc&) {
+            failed = RuntimeError(kVbsOutOfMemory);
         }
+        if (failed.position.line == 0)
+            failed.position = statement.position;
+        if (!resumeNext_) {
+            *error = std::move(failed);
+            return Outcome::Failed;
+        }
+        err_.code = failed.code;
+        err_.source = std::move(failed.source);
+        err_.description = std::move(failed.description);
     }
     return Outcome::Finished;
 }
@@ -454,7 +460,7 @@ Variant Interpreter::Scalar(Variant value) {
     return result;
 }
 
-IDispatch* Interpreter::ObjectOf(const Variant& value, const std::string& culprit) {
+IDispatch* Interpreter::ObjectOf(Variant& value, const std::string& culprit) {
     const VARIANT& v = *value.get();
     if (v.vt == VT_DISPATCH) {
         if (v.pdispVal == nullptr)
@@ -462,15 +468,13 @@ IDispatch* Interpreter::ObjectOf(const Variant& value, const std::string& culpri
         return v.pdispVal;
     }
     if (v.vt == VT_UNKNOWN && v.punkVal != nullptr) {
-        // Keep the IDispatch reference in the holder itself.
         IDispatch* object = nullptr;
         if (FAILED(v.punkVal->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&object))) ||
             object == nullptr)
             throw ScriptFailure{RuntimeError(kVbsNoSuchMember, culprit)};
-        Variant& holder = const_cast<Variant&>(value);
-        holder.Clear();
-        holder.get()->vt = VT_DISPATCH;
-        holder.get()->pdispVal = object;
+        value.Clear();
+        value.get()->vt = VT_DISPATCH;
+        value.get()->pdispVal = object;
         return object;
     }
     if (v.vt == VT_UNKNOWN)

@@ -55,8 +55,9 @@ class Interpreter {
 
     // An object's default value in place of the object; other values as they are.
     Variant Scalar(Variant value);
-    // The object that `value` holds, or Object required / Object variable not set.
-    IDispatch* ObjectOf(const Variant& value, const std::string& culprit);
+    // The object that `value` holds, or Object required / Object variable
+    // not set. An IUnknown in `value` is replaced by its IDispatch.
+    IDispatch* ObjectOf(Variant& value, const std::string& culprit);
 
     // Late-bound calls. Variables among the arguments go by reference,
     // everything else by value.

@@ -47,6 +47,8 @@ class Tokenizer {
             } else if (c == '_' && IsContinuation()) {
                 SkipToLineEnd();
                 SkipLineEnd();
+            } else if (c == '&' && IsHexStart()) {
+                ReadHex();
             } else if (IsOperator(c)) {
                 Emit(TokenKind::Operator, std::string(1, c), Here());
                 Advance(1);
@@ -170,6 +172,26 @@ class Tokenizer {
             }
         }
         Emit(kind, std::string(source_.substr(pos_, at - pos_)), start);
+        Advance(at - pos_);
+    }
+
+    static bool IsHexDigit(char c) {
+        return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    }
+
+    // &H followed by a hexadecimal digit starts a number, never a `&`.
+    bool IsHexStart() const {
+        return pos_ + 2 < source_.size() &&
+               (source_[pos_ + 1] == 'H' || source_[pos_ + 1] == 'h') &&
+               IsHexDigit(source_[pos_ + 2]);
+    }
+
+    void ReadHex() {
+        Position start = Here();
+        size_t at = pos_ + 2;
+        while (at < source_.size() && IsHexDigit(source_[at]))
+            ++at;
+        Emit(TokenKind::HexInteger, std::string(source_.substr(pos_ + 2, at - pos_ - 2)), start);
         Advance(at - pos_);
     }
 

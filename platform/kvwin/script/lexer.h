@@ -14,9 +14,10 @@ namespace kvwin::script {
 
 enum class TokenKind {
     Identifier,
-    String,  // text without the quotes, "" already turned into "
-    Integer, // decimal digits
-    Real,    // digits with a fraction or an exponent
+    String,     // text without the quotes, "" already turned into "
+    Integer,    // decimal digits
+    HexInteger, // the hexadecimal digits of &Hxxxx
+    Real,       // digits with a fraction or an exponent
     Operator,
     EndOfStatement, // a line end or ':'
     EndOfFile,

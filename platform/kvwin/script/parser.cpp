@@ -250,6 +250,8 @@ class Parser {
             return ParseInteger();
         case TokenKind::Real:
             return ParseReal();
+        case TokenKind::HexInteger:
+            return ParseHex();
         case TokenKind::Operator:
             if (token.text == "(") {
                 auto paren = std::make_unique<Expression>();
@@ -288,6 +290,21 @@ class Parser {
             return literal;
         }
         return ParseReal();
+    }
+
+    // &Hxxxx: an Integer up to FFFF, a Long up to FFFFFFFF, the bits taken
+    // as signed (&HFFFF is -1, &H80004005 is E_FAIL).
+    ExpressionPtr ParseHex() {
+        const std::string& digits = Current().text;
+        uint64_t value = 0;
+        auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
+        if (ec != std::errc() || end != digits.data() + digits.size() || value > 0xFFFFFFFFu)
+            Fail(kVbsInvalidNumber);
+        auto literal = MakeLiteral(value <= 0xFFFF ? LiteralKind::Integer : LiteralKind::Long);
+        literal->integer = value <= 0xFFFF ? static_cast<int16_t>(static_cast<uint16_t>(value))
+                                           : static_cast<int32_t>(static_cast<uint32_t>(value));
+        ++pos_;
+        return literal;
     }
 
     ExpressionPtr ParseReal() {

@@ -3,11 +3,9 @@
 // does not handle is written to standard error as
 //   FILE(LINE, COLUMN) SOURCE: DESCRIPTION (0xHRESULT)
 // and gives exit status 1; WScript.Quit gives its own status.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iostream>
-#include <sstream>
 #include <string>
 
 #include <objbase.h>
@@ -33,19 +31,23 @@ void ReportScriptError(const std::string& file, const ScriptError& error) {
                  static_cast<unsigned>(error.code));
 }
 
+// Reads the whole script; false with errno set when it cannot be read
+// (a folder among them).
 bool ReadSource(const std::string& file, std::string* source) {
-    std::ostringstream text;
-    if (file == "-") {
-        text << std::cin.rdbuf();
-        *source = text.str();
-        return !std::cin.bad();
-    }
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
+    std::FILE* in = file == "-" ? stdin : std::fopen(file.c_str(), "rb");
+    if (in == nullptr)
         return false;
-    text << in.rdbuf();
-    *source = text.str();
-    return !in.bad();
+    char buffer[65536];
+    size_t count = 0;
+    errno = 0;
+    while ((count = std::fread(buffer, 1, sizeof(buffer), in)) > 0)
+        source->append(buffer, count);
+    bool failed = std::ferror(in) != 0;
+    int error = errno;
+    if (in != stdin)
+        std::fclose(in);
+    errno = error != 0 ? error : EIO;
+    return !failed;
 }
 
 } // namespace
