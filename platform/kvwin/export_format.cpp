@@ -7,31 +7,20 @@
 #include <cstdio>
 
 #include "value_types.h"
+#include <kvwin/ascii.h>
 #include <winreg.h>
 
 namespace kvwin::tool {
 
 namespace {
 
-constexpr char kHexDigits[] = "0123456789abcdef";
-
 bool Printable(unsigned char c) {
     return c >= 0x20 && c < 0x7f;
 }
 
 void AppendHexByte(std::string* out, unsigned char c) {
-    out->push_back(kHexDigits[c >> 4]);
-    out->push_back(kHexDigits[c & 0xf]);
-}
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
+    out->push_back(HexDigitLower(c >> 4));
+    out->push_back(HexDigitLower(c));
 }
 
 void AppendPath(std::string* out, const std::string& path) {
@@ -88,8 +77,8 @@ struct LineReader {
 bool ReadHexPair(std::string_view text, size_t pos, unsigned char* out) {
     if (pos + 1 >= text.size())
         return false;
-    int high = HexValue(text[pos]);
-    int low = HexValue(text[pos + 1]);
+    int high = HexDigitValue(text[pos]);
+    int low = HexDigitValue(text[pos + 1]);
     if (high < 0 || low < 0)
         return false;
     *out = static_cast<unsigned char>(high * 16 + low);

@@ -1,7 +1,7 @@
 // Parsing full key names.
 #include "key_names.h"
 
-#include "value_types.h"
+#include <kvwin/ascii.h>
 
 namespace kvwin::tool {
 
@@ -26,7 +26,8 @@ bool ParseKeyName(const std::string& text, KeyName* out) {
     size_t slash = text.find('\\');
     std::string root = text.substr(0, slash);
     for (const RootEntry& entry : kRoots) {
-        if (!EqualsIgnoringCase(root, entry.shortName) && !EqualsIgnoringCase(root, entry.longName))
+        if (!EqualsIgnoringAsciiCase(root, entry.shortName) &&
+            !EqualsIgnoringAsciiCase(root, entry.longName))
             continue;
         out->root = entry.root;
         out->rootName = entry.longName;

@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "commands.h"
-#include "machine/machine_store.h"
-#include "registry/store_transaction.h"
-#include "scoped_key.h"
-#include "sysinfo/machine_keys.h"
+#include <kvwin/ascii.h>
+#include <kvwin/machine_keys.h>
+#include <kvwin/machine_store.h>
+#include <kvwin/reg_key.h>
+#include <kvwin/store_transaction.h>
 #include <winreg.h>
 
 namespace kvwin::tool {
@@ -48,7 +49,7 @@ std::string ComputerNameFromHost() {
     std::string name;
     for (const char* p = host; *p != '\0' && *p != '.' && name.size() < kMaxComputerName; ++p) {
         char c = *p;
-        name.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+        name.push_back(AsciiUpper(c));
     }
     return name.empty() ? kFallbackComputerName : name;
 }
@@ -69,7 +70,7 @@ std::vector<Default> Defaults() {
 }
 
 LONG Seed(const Default& value, bool force, bool* written) {
-    ScopedKey key;
+    RegKey key;
     LONG err = RegCreateKeyExA(HKEY_LOCAL_MACHINE, value.key, 0, nullptr, 0,
                                KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, key.out(), nullptr);
     if (err != ERROR_SUCCESS)
@@ -97,11 +98,11 @@ int Init(const Args& args) {
         force = true;
     }
     std::string store = kvwin::MachineStoreDir();
-    kvwin::registry::StoreTransaction tx;
+    kvwin::StoreTransaction tx;
     if (tx.status() != ERROR_SUCCESS)
         return ReportRegistryError(static_cast<LONG>(tx.status()), store);
 
-    ScopedKey classes;
+    RegKey classes;
     LONG err = RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Classes", 0, nullptr, 0, KEY_READ,
                                nullptr, classes.out(), nullptr);
     if (err != ERROR_SUCCESS)

@@ -8,9 +8,11 @@
 #include "key_names.h"
 #include "messages.h"
 #include "registry_tree.h"
-#include "scoped_key.h"
 #include "value_data.h"
 #include "value_types.h"
+#include <kvwin/ascii.h>
+#include <kvwin/reg_key.h>
+#include <kvwin/reg_value.h>
 
 namespace kvwin::tool {
 
@@ -36,23 +38,23 @@ bool ParseOptions(const Args& args, size_t first, const char* allowed, Options* 
     for (size_t i = first; i < args.size(); ++i) {
         const std::string& word = args[i];
         bool hasArgument = i + 1 < args.size();
-        if (EqualsIgnoringCase(word, "/v") && allows("/v") && hasArgument) {
+        if (EqualsIgnoringAsciiCase(word, "/v") && allows("/v") && hasArgument) {
             out->haveName = true;
             out->name = args[++i];
-        } else if (EqualsIgnoringCase(word, "/ve") && allows("/ve")) {
+        } else if (EqualsIgnoringAsciiCase(word, "/ve") && allows("/ve")) {
             out->haveName = true;
             out->name.clear();
-        } else if (EqualsIgnoringCase(word, "/va") && allows("/va")) {
+        } else if (EqualsIgnoringAsciiCase(word, "/va") && allows("/va")) {
             out->allValues = true;
-        } else if (EqualsIgnoringCase(word, "/t") && allows("/t") && hasArgument) {
+        } else if (EqualsIgnoringAsciiCase(word, "/t") && allows("/t") && hasArgument) {
             out->haveType = true;
             out->type = args[++i];
-        } else if (EqualsIgnoringCase(word, "/d") && allows("/d") && hasArgument) {
+        } else if (EqualsIgnoringAsciiCase(word, "/d") && allows("/d") && hasArgument) {
             out->haveData = true;
             out->data = args[++i];
-        } else if (EqualsIgnoringCase(word, "/s") && allows("/s") && hasArgument) {
+        } else if (EqualsIgnoringAsciiCase(word, "/s") && allows("/s") && hasArgument) {
             out->separator = args[++i];
-        } else if (EqualsIgnoringCase(word, "/f") && allows("/f")) {
+        } else if (EqualsIgnoringAsciiCase(word, "/f") && allows("/f")) {
             // Nothing is ever asked, so there is nothing to force.
         } else {
             *error = "invalid option or missing argument: '" + word + "'";
@@ -100,7 +102,7 @@ int Add(const Args& args) {
     if (options.haveName && !EncodeValueData(type, options.data, options.separator, &bytes, &error))
         return ReportUsageError(error);
 
-    ScopedKey key;
+    RegKey key;
     LONG err = RegCreateKeyExA(keyName.root, keyName.subkey.c_str(), 0, nullptr, 0, KEY_WRITE,
                                nullptr, key.out(), nullptr);
     if (err != ERROR_SUCCESS)
@@ -129,7 +131,7 @@ int Query(const Args& args) {
     std::string error;
     if (!ParseKeyAndOptions(args, "/v /ve ", &keyName, &options, &error))
         return ReportUsageError(error);
-    ScopedKey key;
+    RegKey key;
     LONG err = RegOpenKeyExA(keyName.root, keyName.subkey.c_str(), 0, KEY_READ, key.out());
     if (err != ERROR_SUCCESS)
         return ReportRegistryError(err, keyName.Full());
@@ -137,7 +139,7 @@ int Query(const Args& args) {
     if (options.haveName) {
         DWORD type = 0;
         std::string data;
-        if ((err = ReadValue(key.get(), options.name, &type, &data)))
+        if ((err = ReadRegValue(key.get(), options.name.c_str(), &type, &data)))
             return ReportRegistryError(err, keyName.Full());
         std::printf("\n%s\n", keyName.Full().c_str());
         PrintValue(options.name, type, data);
@@ -178,7 +180,7 @@ int Delete(const Args& args) {
         PrintDone();
         return 0;
     }
-    ScopedKey key;
+    RegKey key;
     LONG err = RegOpenKeyExA(keyName.root, keyName.subkey.c_str(), 0,
                              KEY_QUERY_VALUE | KEY_SET_VALUE, key.out());
     if (err != ERROR_SUCCESS)
@@ -280,15 +282,15 @@ int RunReg(const Args& args) {
         return ReportUsageError(std::string("reg needs a subcommand\n") + kUsage);
     Args rest(args.begin() + 1, args.end());
     const std::string& sub = args[0];
-    if (EqualsIgnoringCase(sub, "add"))
+    if (EqualsIgnoringAsciiCase(sub, "add"))
         return Add(rest);
-    if (EqualsIgnoringCase(sub, "query"))
+    if (EqualsIgnoringAsciiCase(sub, "query"))
         return Query(rest);
-    if (EqualsIgnoringCase(sub, "delete"))
+    if (EqualsIgnoringAsciiCase(sub, "delete"))
         return Delete(rest);
-    if (EqualsIgnoringCase(sub, "export"))
+    if (EqualsIgnoringAsciiCase(sub, "export"))
         return Export(rest);
-    if (EqualsIgnoringCase(sub, "import"))
+    if (EqualsIgnoringAsciiCase(sub, "import"))
         return Import(rest);
     return ReportUsageError("unknown reg subcommand '" + sub + "'\n" + kUsage);
 }

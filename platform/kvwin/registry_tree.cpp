@@ -3,8 +3,9 @@
 
 #include <utility>
 
-#include "registry/store_transaction.h"
-#include "scoped_key.h"
+#include <kvwin/reg_key.h>
+#include <kvwin/reg_value.h>
+#include <kvwin/store_transaction.h>
 
 namespace kvwin::tool {
 
@@ -54,7 +55,7 @@ LONG ForEachValue(HKEY key, const std::function<void(ExportValue&&)>& visit) {
         if (err == ERROR_NO_MORE_ITEMS)
             return ERROR_SUCCESS;
         if (err == ERROR_SUCCESS)
-            err = ReadValue(key, value.name, &value.type, &value.data);
+            err = ReadRegValue(key, value.name.c_str(), &value.type, &value.data);
         if (err != ERROR_SUCCESS)
             return err;
         visit(std::move(value));
@@ -73,18 +74,6 @@ LONG ForEachSubkeyName(HKEY key, const std::function<void(std::string&&)>& visit
     }
 }
 
-LONG ReadValue(HKEY key, const std::string& name, DWORD* type, std::string* data) {
-    DWORD size = 0;
-    LONG err = RegQueryValueExA(key, name.c_str(), nullptr, type, nullptr, &size);
-    if (err != ERROR_SUCCESS)
-        return err;
-    data->assign(size, '\0');
-    err = RegQueryValueExA(key, name.c_str(), nullptr, type, reinterpret_cast<LPBYTE>(data->data()),
-                           &size);
-    data->resize(size);
-    return err;
-}
-
 LONG ReadTree(const KeyName& top, std::vector<ExportKey>* keys) {
     keys->clear();
     // Depth first with an explicit stack: (full path, subkey path under the root).
@@ -92,7 +81,7 @@ LONG ReadTree(const KeyName& top, std::vector<ExportKey>* keys) {
     while (!pending.empty()) {
         auto [path, subkey] = std::move(pending.back());
         pending.pop_back();
-        ScopedKey key;
+        RegKey key;
         LONG err = RegOpenKeyExA(top.root, subkey.c_str(), 0, KEY_READ, key.out());
         if (err != ERROR_SUCCESS)
             return err;
@@ -118,7 +107,7 @@ LONG ReadTree(const KeyName& top, std::vector<ExportKey>* keys) {
 }
 
 LONG WriteTree(const std::vector<ExportKey>& keys, std::string* error) {
-    kvwin::registry::StoreTransaction tx;
+    kvwin::StoreTransaction tx;
     if (tx.status() != ERROR_SUCCESS) {
         *error = "the machine store cannot be written";
         return static_cast<LONG>(tx.status());
@@ -129,7 +118,7 @@ LONG WriteTree(const std::vector<ExportKey>& keys, std::string* error) {
             *error = "unknown root key in [" + entry.path + "]";
             return ERROR_BADKEY;
         }
-        ScopedKey key;
+        RegKey key;
         LONG err = RegCreateKeyExA(name.root, name.subkey.c_str(), 0, nullptr, 0, KEY_WRITE,
                                    nullptr, key.out(), nullptr);
         if (err != ERROR_SUCCESS) {

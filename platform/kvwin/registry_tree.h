@@ -19,9 +19,6 @@ LONG ReadTree(const KeyName& top, std::vector<ExportKey>* keys);
 // failure nothing is changed. *error says what failed.
 LONG WriteTree(const std::vector<ExportKey>& keys, std::string* error);
 
-// One value's type and bytes; a registry error code.
-LONG ReadValue(HKEY key, const std::string& name, DWORD* type, std::string* data);
-
 // The name of subkey or value number `index`, however long.
 LONG EnumKeyName(HKEY key, DWORD index, std::string* name);
 LONG EnumValueName(HKEY key, DWORD index, std::string* name);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include <kvwin/ascii.h>
 #include <winreg.h>
 
 namespace kvwin::tool {
@@ -22,15 +23,8 @@ bool ParseNumber(const std::string& text, uint64_t limit, uint64_t* out) {
     }
     uint64_t value = 0;
     for (; pos < text.size(); ++pos) {
-        char c = text[pos];
-        int digit = -1;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (base == 16 && c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
-        else if (base == 16 && c >= 'A' && c <= 'F')
-            digit = c - 'A' + 10;
-        if (digit < 0 ||
+        const int digit = HexDigitValue(text[pos]);
+        if (digit < 0 || digit >= base ||
             value > (limit - static_cast<uint64_t>(digit)) / static_cast<uint64_t>(base))
             return false;
         value = value * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit);
@@ -48,28 +42,20 @@ bool DecodeHex(const std::string& text, std::string* bytes) {
     if (text.size() % 2 != 0)
         return false;
     for (size_t i = 0; i < text.size(); i += 2) {
-        int value = 0;
-        for (size_t j = i; j < i + 2; ++j) {
-            char c = text[j];
-            int digit = c >= '0' && c <= '9'   ? c - '0'
-                        : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                        : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                               : -1;
-            if (digit < 0)
-                return false;
-            value = value * 16 + digit;
-        }
-        bytes->push_back(static_cast<char>(value));
+        int high = HexDigitValue(text[i]);
+        int low = HexDigitValue(text[i + 1]);
+        if (high < 0 || low < 0)
+            return false;
+        bytes->push_back(static_cast<char>(high * 16 + low));
     }
     return true;
 }
 
 std::string Hex(const std::string& bytes) {
-    static const char digits[] = "0123456789ABCDEF";
     std::string out;
     for (unsigned char c : bytes) {
-        out.push_back(digits[c >> 4]);
-        out.push_back(digits[c & 0xf]);
+        out.push_back(HexDigitUpper(c >> 4));
+        out.push_back(HexDigitUpper(c));
     }
     return out;
 }

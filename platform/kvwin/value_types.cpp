@@ -1,8 +1,7 @@
 // The table of value type names.
 #include "value_types.h"
 
-#include <cstring>
-
+#include <kvwin/ascii.h>
 #include <winreg.h>
 
 namespace kvwin::tool {
@@ -22,22 +21,7 @@ constexpr TypeEntry kTypes[] = {
     {REG_QWORD, "REG_QWORD"},
 };
 
-char Lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 } // namespace
-
-bool EqualsIgnoringCase(const std::string& a, const char* b) {
-    size_t n = std::strlen(b);
-    if (a.size() != n)
-        return false;
-    for (size_t i = 0; i < n; ++i) {
-        if (Lower(a[i]) != Lower(b[i]))
-            return false;
-    }
-    return true;
-}
 
 const char* TypeName(DWORD type) {
     for (const TypeEntry& entry : kTypes) {
@@ -49,7 +33,7 @@ const char* TypeName(DWORD type) {
 
 bool TypeFromName(const std::string& name, DWORD* type) {
     for (const TypeEntry& entry : kTypes) {
-        if (EqualsIgnoringCase(name, entry.name)) {
+        if (EqualsIgnoringAsciiCase(name, entry.name)) {
             *type = entry.type;
             return true;
         }

@@ -12,6 +12,4 @@ const char* TypeName(DWORD type);
 // Accepts the names of TypeName, ignoring case.
 bool TypeFromName(const std::string& name, DWORD* type);
 
-bool EqualsIgnoringCase(const std::string& a, const char* b);
-
 } // namespace kvwin::tool

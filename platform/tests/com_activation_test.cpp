@@ -5,12 +5,23 @@
 
 #include <fstream>
 
-#include "com/guid_text.h"
 #include "com_fixture.h"
 
 namespace {
 
 using kvwin::com::ComPtr;
+
+namespace {
+
+// The registry form of a GUID, through the public text function.
+std::string GuidText(REFGUID guid) {
+    OLECHAR wide[CHARS_IN_GUID];
+    if (StringFromGUID2(guid, wide, CHARS_IN_GUID) != CHARS_IN_GUID)
+        return {};
+    return std::string(wide, wide + CHARS_IN_GUID - 1);
+}
+
+} // namespace
 using kvwin::test::Bstr;
 using kvwin::test::ComTest;
 using kvwin::test::Narrow;
@@ -134,8 +145,7 @@ TEST_F(Activation, ModuleFailuresHaveTheirOwnResults) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         const CLSID clsid = {0x11111111, 0x2222, 0x3333, {0, 0, 0, 0, 0, 0, 0, BYTE(++serial)}};
-        SetClassesString("CLSID\\" + kvwin::com::GuidToText(clsid) + "\\InprocServer32", "",
-                         c.modulePath);
+        SetClassesString("CLSID\\" + GuidText(clsid) + "\\InprocServer32", "", c.modulePath);
         IClassFactory* factory = reinterpret_cast<IClassFactory*>(1);
         EXPECT_EQ(CoGetClassObject(clsid, c.context, nullptr, IID_IClassFactory,
                                    reinterpret_cast<void**>(&factory)),

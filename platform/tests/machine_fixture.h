@@ -12,6 +12,8 @@
 #include <vector>
 
 #include <errhandlingapi.h>
+#include <kvwin/reg_key.h>
+#include <kvwin/reg_value.h>
 #include <winreg.h>
 
 namespace kvwin::test {
@@ -83,19 +85,10 @@ struct ReadResult {
 
 inline ReadResult ReadMachineValue(const char* path, const char* name) {
     ReadResult r;
-    HKEY key = nullptr;
-    r.err = RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key);
-    if (r.err != ERROR_SUCCESS)
-        return r;
-    DWORD size = 0;
-    r.err = RegQueryValueExA(key, name, nullptr, &r.type, nullptr, &size);
-    if (r.err == ERROR_SUCCESS) {
-        r.data.assign(size, '\0');
-        r.err = RegQueryValueExA(key, name, nullptr, &r.type,
-                                 reinterpret_cast<BYTE*>(r.data.data()), &size);
-        r.data.resize(size);
-    }
-    RegCloseKey(key);
+    kvwin::RegKey key;
+    r.err = RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, key.out());
+    if (r.err == ERROR_SUCCESS)
+        r.err = kvwin::ReadRegValue(key.get(), name, &r.type, &r.data);
     return r;
 }
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "machine_fixture.h"
-#include "registry/store_transaction.h"
+#include <kvwin/store_transaction.h>
 #include <winreg.h>
 
 namespace {
@@ -26,7 +26,7 @@ constexpr int kRounds = 40;
 
 // One increment: read, add one, write, all in one transaction.
 bool Increment() {
-    kvwin::registry::StoreTransaction tx;
+    kvwin::StoreTransaction tx;
     if (tx.status() != ERROR_SUCCESS)
         return false;
     kvwin::test::ReadResult r = ReadMachineValue(kCounterKey, "n");
@@ -135,7 +135,7 @@ TEST_F(RegistryConcurrencyTest, ListingSeesAnotherProcessChange) {
 TEST_F(RegistryConcurrencyTest, StoreTransactionWithoutCommitChangesNothing) {
     ASSERT_EQ(SetMachineString("SOFTWARE\\Undo", "v", "before"), ERROR_SUCCESS);
     {
-        kvwin::registry::StoreTransaction tx;
+        kvwin::StoreTransaction tx;
         ASSERT_EQ(tx.status(), ERROR_SUCCESS);
         ASSERT_EQ(SetMachineString("SOFTWARE\\Undo", "v", "after"), ERROR_SUCCESS);
         ASSERT_EQ(SetMachineString("SOFTWARE\\Undo\\Sub", "v", "new"), ERROR_SUCCESS);

@@ -5,13 +5,15 @@
 // program's store transaction.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <dlfcn.h>
 #include <string>
+#include <sys/wait.h>
 #include <thread>
 
 #include "machine_fixture.h"
-#include "registry/store_transaction.h"
 #include <errhandlingapi.h>
+#include <kvwin/store_transaction.h>
 #include <winreg.h>
 
 namespace {
@@ -93,7 +95,7 @@ TEST_F(SharedPlatformTest, ModuleWritesJoinTheProgramsStoreTransaction) {
     ASSERT_NE(setString, nullptr);
     ASSERT_EQ(SetMachineString("SOFTWARE\\Joined", "kept", "yes"), ERROR_SUCCESS);
     {
-        kvwin::registry::StoreTransaction tx;
+        kvwin::StoreTransaction tx;
         ASSERT_EQ(tx.status(), ERROR_SUCCESS);
         // A second copy of the platform would wait here for the program's
         // write lock instead of joining it.
@@ -102,6 +104,27 @@ TEST_F(SharedPlatformTest, ModuleWritesJoinTheProgramsStoreTransaction) {
     }
     EXPECT_EQ(ReadMachineValue("SOFTWARE\\Joined", "undone").err, ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(ReadMachineValue("SOFTWARE\\Joined", "kept").data, std::string("yes", 4));
+}
+
+// The module's static object uses the registry while the process exits,
+// after the static objects made later than it are destroyed: the handle
+// table and the store connection must still be there.
+TEST_F(MachineTest, ModuleStillUsesTheRegistryWhileTheProcessExits) {
+    std::string command =
+        std::string(KVWIN_MODULE_EXIT_PROBE) + " " + KVWIN_TEST_MODULE + " 'SOFTWARE\\AtExit' 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char buf[256];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof(buf), pipe)) > 0)
+        out.append(buf, n);
+    int status = pclose(pipe);
+    ASSERT_TRUE(WIFEXITED(status)) << out;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+    EXPECT_EQ(out, "held: 0\nat exit: set 0, close 0\n");
+    EXPECT_EQ(ReadMachineValue("SOFTWARE\\AtExit", "AtExit").data,
+              std::string("written at exit", 16));
 }
 
 } // namespace

@@ -1,7 +1,8 @@
-// The clock of the system. time() and the local-time conversions of the C
-// runtime go through here, so that a test can set the time: when the
+// The clock of the system. Code of the system asks WinTime() for the time
+// where it would call time(), so that a test can set it: when the
 // environment variable KVWIN_CLOCK holds a number of seconds since 1970, the
-// clock stands still at that time.
+// clock stands still at that time. time() itself is not changed, and the
+// registry's last-write times are the host's real time.
 #pragma once
 
 #include <ctime>

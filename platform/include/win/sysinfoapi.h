@@ -1,8 +1,11 @@
-// Version queries. The version record is read from the machine
-// store where Windows keeps it (SOFTWARE\Microsoft\Windows NT\CurrentVersion
-// and SYSTEM\CurrentControlSet\Control\ProductOptions); facts Windows keeps
-// nowhere in the registry (the platform identifier, the build and service
-// pack numbers) come from the platform layer's own key.
+// Version queries. The version record is read from the machine store where
+// Windows keeps it: SOFTWARE\Microsoft\Windows NT\CurrentVersion (the build
+// number in CurrentBuildNumber), or for the Windows 95 family
+// SOFTWARE\Microsoft\Windows\CurrentVersion, and the product type in
+// SYSTEM\CurrentControlSet\Control\ProductOptions. What Windows keeps
+// nowhere in the registry (the platform identifier, the service pack
+// numbers, the suite mask) comes from the platform's own key,
+// SYSTEM\KvWin\Version.
 #pragma once
 
 #include "windef.h"

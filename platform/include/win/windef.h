@@ -82,6 +82,9 @@ typedef HANDLE HINSTANCE;
 typedef HINSTANCE HMODULE;
 typedef HANDLE HLOCAL;
 
+// An export found by GetProcAddress, to be cast to its real type.
+typedef INT_PTR(WINAPI* FARPROC)(void);
+
 // The remaining names that sqltypes.h expects from a Windows environment.
 typedef int SDWORD;
 typedef unsigned int UDWORD;

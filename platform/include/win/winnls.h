@@ -21,7 +21,7 @@
 
 extern "C" {
 // The machine's ANSI code page: value ACP of
-// HKLM\SYSTEM\CurrentControlSet\Control\Nls\CodePage, 1252 when missing
-// or not a number.
+// HKLM\SYSTEM\CurrentControlSet\Control\Nls\CodePage, 1252 when missing or
+// not a number.
 UINT WINAPI GetACP(void);
 }

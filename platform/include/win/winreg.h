@@ -1,6 +1,6 @@
 // The registry functions of the system, over the machine store (see
-// platform/src/registry). Names compare case-insensitively, value bytes are
-// kept exactly, results are the Windows error codes.
+// platform/README.md). Names compare case-insensitively (ASCII letters),
+// value bytes are kept exactly, results are the Windows error codes.
 #pragma once
 
 #include "minwinbase.h"

@@ -12,7 +12,7 @@
 
 #include "com/guid_text.h"
 #include "comserver/registration_script.h"
-#include "registry/store_transaction.h"
+#include <kvwin/store_transaction.h>
 
 namespace kvwin::com {
 namespace {
@@ -128,11 +128,11 @@ HRESULT RemoveEmptyLibraryKey(const TypeLibrary& library) {
     return err == ERROR_SUCCESS ? S_OK : HRESULT_FROM_WIN32(static_cast<DWORD>(err));
 }
 
-HRESULT OpenTransaction(registry::StoreTransaction& transaction) {
+HRESULT OpenTransaction(kvwin::StoreTransaction& transaction) {
     return transaction.status() == ERROR_SUCCESS ? S_OK : HRESULT_FROM_WIN32(transaction.status());
 }
 
-HRESULT CommitTransaction(registry::StoreTransaction& transaction) {
+HRESULT CommitTransaction(kvwin::StoreTransaction& transaction) {
     const DWORD err = transaction.Commit();
     return err == ERROR_SUCCESS ? S_OK : HRESULT_FROM_WIN32(err);
 }
@@ -146,7 +146,7 @@ HRESULT RunModule(std::string_view modulePath, std::span<const std::string_view>
     HRESULT hr = ParseAll(scripts, module, &parsed);
     if (FAILED(hr))
         return hr;
-    registry::StoreTransaction transaction;
+    kvwin::StoreTransaction transaction;
     if (FAILED(hr = OpenTransaction(transaction)))
         return hr;
     if (registering) {
@@ -173,7 +173,7 @@ HRESULT RunScript(std::string_view text, std::span<const ScriptReplacement> repl
     script::ParseError error;
     if (!script::ParseScript(text, replacements, &tree, &error))
         return kScriptSyntaxError;
-    registry::StoreTransaction transaction;
+    kvwin::StoreTransaction transaction;
     HRESULT hr = OpenTransaction(transaction);
     if (FAILED(hr))
         return hr;
@@ -192,7 +192,7 @@ HRESULT UnregisterScript(std::string_view script, std::span<const ScriptReplacem
 }
 
 HRESULT RegisterTypeLibrary(const TypeLibrary& library, std::string_view modulePath) {
-    registry::StoreTransaction transaction;
+    kvwin::StoreTransaction transaction;
     HRESULT hr = OpenTransaction(transaction);
     if (FAILED(hr))
         return hr;
@@ -201,7 +201,7 @@ HRESULT RegisterTypeLibrary(const TypeLibrary& library, std::string_view moduleP
 }
 
 HRESULT UnregisterTypeLibrary(const TypeLibrary& library) {
-    registry::StoreTransaction transaction;
+    kvwin::StoreTransaction transaction;
     HRESULT hr = OpenTransaction(transaction);
     if (FAILED(hr))
         return hr;

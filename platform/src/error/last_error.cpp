@@ -1,13 +1,12 @@
-// GetLastError and SetLastError: one value per thread, as on Windows.
+// GetLastError and SetLastError: one value per thread, as on Windows, kept in
+// the thread's record.
 #include <errhandlingapi.h>
 
-namespace {
-thread_local DWORD lastError = ERROR_SUCCESS;
-}
+#include "thread/thread_state.h"
 
 extern "C" DWORD WINAPI GetLastError(void) {
-    return lastError;
+    return kvwin::thread::CurrentThreadState().lastError;
 }
 extern "C" void WINAPI SetLastError(DWORD dwErrCode) {
-    lastError = dwErrCode;
+    kvwin::thread::CurrentThreadState().lastError = dwErrCode;
 }

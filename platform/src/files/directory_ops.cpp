@@ -8,16 +8,15 @@
 #include <unistd.h>
 
 #include "files/path_errors.h"
-#include "host/host_errors.h"
+#include "host/host_paths.h"
 #include <errhandlingapi.h>
 #include <fileapi.h>
 #include <kvwin/host_path.h>
 
 namespace {
 
-bool HasNoWriteBits(const struct stat& st) {
-    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
-}
+using kvwin::PathCall;
+using kvwin::PathError;
 
 BOOL Fail(DWORD err) {
     SetLastError(err);
@@ -41,8 +40,7 @@ extern "C" BOOL WINAPI CreateDirectoryA(LPCSTR lpPathName,
         return Fail(ERROR_ACCESS_DENIED);
     if (mkdir(path.c_str(), 0777) == 0)
         return TRUE;
-    int err = errno;
-    return Fail(err == ENOENT ? ERROR_PATH_NOT_FOUND : kvwin::WinErrorFromErrno(err));
+    return Fail(PathError(PathCall::CreateDirectory, errno, path));
 }
 
 extern "C" DWORD WINAPI GetFileAttributesA(LPCSTR lpFileName) {
@@ -53,15 +51,13 @@ extern "C" DWORD WINAPI GetFileAttributesA(LPCSTR lpFileName) {
     std::string path = ToHostPath(lpFileName);
     struct stat st {};
     if (stat(path.c_str(), &st) != 0) {
-        int err = errno;
-        SetLastError(err == ENOENT || err == ENOTDIR ? kvwin::MissingPathError(path)
-                                                     : kvwin::WinErrorFromErrno(err));
+        SetLastError(PathError(PathCall::FindPath, errno, path));
         return INVALID_FILE_ATTRIBUTES;
     }
     DWORD attributes = 0;
     if (S_ISDIR(st.st_mode))
         attributes |= FILE_ATTRIBUTE_DIRECTORY;
-    if (HasNoWriteBits(st))
+    if (kvwin::HasNoWriteBits(st))
         attributes |= FILE_ATTRIBUTE_READONLY;
     return attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes;
 }
@@ -71,15 +67,12 @@ extern "C" BOOL WINAPI DeleteFileA(LPCSTR lpFileName) {
         return Fail(ERROR_PATH_NOT_FOUND);
     std::string path = ToHostPath(lpFileName);
     struct stat st {};
-    if (lstat(path.c_str(), &st) != 0) {
-        int err = errno;
-        return Fail(err == ENOENT || err == ENOTDIR ? kvwin::MissingPathError(path)
-                                                    : kvwin::WinErrorFromErrno(err));
-    }
-    if (S_ISDIR(st.st_mode) || (!S_ISLNK(st.st_mode) && HasNoWriteBits(st)) ||
+    if (lstat(path.c_str(), &st) != 0)
+        return Fail(PathError(PathCall::FindPath, errno, path));
+    if (S_ISDIR(st.st_mode) || (!S_ISLNK(st.st_mode) && kvwin::HasNoWriteBits(st)) ||
         kvwin::IsWriteProtected(kvwin::ParentDir(path)))
         return Fail(ERROR_ACCESS_DENIED);
     if (unlink(path.c_str()) == 0)
         return TRUE;
-    return Fail(kvwin::WinErrorFromErrno(errno));
+    return Fail(PathError(PathCall::FindPath, errno, path));
 }

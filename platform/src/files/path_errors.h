@@ -1,6 +1,9 @@
-// The Windows error for a path that could not be reached: "path not found"
-// when a folder on the way is missing, "file not found" when only the last
-// part is.
+// Which Windows error a failed host call on a path stands for. The errno
+// alone does not say: ENOENT is "path not found" to CreateDirectoryA (a
+// folder on the way is missing), but to the calls that look for a file it
+// is "file not found" when only the last part is missing and "path not
+// found" when a folder on the way is. So each kind of call has its own
+// table, looked at before the one common to all.
 #pragma once
 
 #include <string>
@@ -9,6 +12,12 @@
 
 namespace kvwin {
 
-DWORD MissingPathError(const std::string& hostPath);
+enum class PathCall {
+    OpenFile,        // WinFOpen
+    CreateDirectory, // CreateDirectoryA
+    FindPath,        // GetFileAttributesA, DeleteFileA
+};
+
+DWORD PathError(PathCall call, int err, const std::string& hostPath);
 
 } // namespace kvwin

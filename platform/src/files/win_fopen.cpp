@@ -10,7 +10,7 @@
 #include "files/open_mode.h"
 #include "files/path_errors.h"
 #include "files/text_stream.h"
-#include "host/host_errors.h"
+#include "host/host_paths.h"
 #include <errhandlingapi.h>
 #include <kvwin/host_path.h>
 #include <kvwin/text_file.h>
@@ -56,9 +56,7 @@ extern "C" FILE* WinFOpen(LPCSTR path, LPCSTR mode) {
     int fd = ::open(host.c_str(), m.flags | O_CLOEXEC, 0666);
     if (fd < 0) {
         int err = errno;
-        DWORD winError =
-            err == ENOENT ? kvwin::MissingPathError(host) : kvwin::WinErrorFromErrno(err);
-        return Fail(err, winError);
+        return Fail(err, kvwin::PathError(kvwin::PathCall::OpenFile, err, host));
     }
     if (m.text && m.appendUpdate)
         DropTrailingCtrlZ(fd);
@@ -68,7 +66,7 @@ extern "C" FILE* WinFOpen(LPCSTR path, LPCSTR mode) {
         int err = errno;
         if (!m.text)
             ::close(fd);
-        return Fail(err, kvwin::WinErrorFromErrno(err));
+        return Fail(err, kvwin::PathError(kvwin::PathCall::OpenFile, err, host));
     }
     return stream;
 }

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <sys/stat.h>
 
-#include "host/host_errors.h"
+#include "host/host_paths.h"
 #include <errhandlingapi.h>
 
 namespace kvwin {

@@ -1,19 +1,13 @@
-// The machine store: the one folder that holds the persistent state of this
-// "machine" (the registry now, the account database later). It is named by
-// KVWIN_MACHINE, read anew on every call so that a process (a test) can move
-// to another store at any time.
+// The machine store's files and whether this process may write them; where
+// the store is, is public (<kvwin/machine_store.h>).
 #pragma once
 
 #include <string>
 
+#include <kvwin/machine_store.h>
 #include <windef.h>
 
 namespace kvwin {
-
-inline constexpr const char* kMachineEnv = "KVWIN_MACHINE";
-inline constexpr const char* kDefaultMachineDir = "/var/lib/kvwin";
-
-std::string MachineStoreDir();
 
 // The store file `name` inside the store folder `dir`.
 std::string MachineStoreFile(const std::string& dir, const char* name);

@@ -47,7 +47,7 @@ class KeyCall {
     // Declared in the order of taking; released in reverse, so the
     // transaction ends before the lock is given up.
     std::lock_guard<std::recursive_mutex> lock_;
-    OpenKey* key_ = nullptr;
+    std::shared_ptr<OpenKey> key_;
     std::shared_ptr<RegistryDb> db_;
     std::optional<Transaction> tx_;
     int64_t id_ = 0;

@@ -1,9 +1,9 @@
 // What an HKEY stands for: a key of one machine store with the access rights
 // it was opened with, plus the listing that index-based enumeration reads
 // from (kept while the database does not change, so that enumerating a key
-// is linear, not quadratic). The handle table owns every OpenKey; the
-// predefined root handles map to per-process OpenKeys bound anew to the
-// current store on every call.
+// is linear, not quadratic). Opened keys are entries of the process's handle
+// table; the predefined root handles map to per-process OpenKeys bound anew
+// to the current store on every call.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "handles/handle_table.h"
 #include "registry/registry_db.h"
 #include <winreg.h>
 
@@ -28,7 +29,7 @@ template <typename Record> struct Listing {
     }
 };
 
-struct OpenKey {
+struct OpenKey : handles::HandleObject {
     std::string dir;   // the store folder
     int64_t id = 0;    // key id in that store (0 for the classes root)
     REGSAM access = 0; // rights granted at open
@@ -48,10 +49,11 @@ struct OpenKey {
     }
 };
 
-// The OpenKey of a handle; nullptr when the handle is not open. For a
-// predefined root it is bound to the current machine store.
-OpenKey* FindOpenKey(HKEY handle);
-HKEY AddOpenKey(std::unique_ptr<OpenKey> key);
-bool RemoveOpenKey(HKEY handle);
+// The OpenKey of a handle; nullptr when the handle is no open registry key.
+// For a predefined root it is bound to the current machine store.
+std::shared_ptr<OpenKey> FindOpenKey(HKEY handle);
+HKEY AddOpenKey(std::shared_ptr<OpenKey> key);
+// ERROR_SUCCESS (a predefined root stays open) or ERROR_INVALID_HANDLE.
+DWORD CloseOpenKey(HKEY handle);
 
 } // namespace kvwin::registry

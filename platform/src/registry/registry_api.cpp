@@ -1,4 +1,4 @@
-// The registry functions of win/registry.h over the machine store's registry
+// The registry functions of <winreg.h> over the machine store's registry
 // database. Every call holds RegistryMutex() (web-server threads share the
 // handle table and connections) and runs in one database transaction.
 #include <algorithm>
@@ -58,7 +58,7 @@ DWORD WalkPath(RegistryDb& db, int64_t start, const std::vector<std::string>& na
 
 // A new handle for key `id` of the store of `base`.
 HKEY AddKey(const OpenKey& base, int64_t id, REGSAM access) {
-    auto key = std::make_unique<OpenKey>();
+    auto key = std::make_shared<OpenKey>();
     key->dir = base.dir;
     key->id = id;
     key->access = access;
@@ -313,11 +313,8 @@ LSTATUS WINAPI RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWOR
 }
 
 LSTATUS WINAPI RegCloseKey(HKEY hKey) {
-    std::lock_guard lock(kvwin::registry::RegistryMutex());
-    if (hKey == HKEY_CLASSES_ROOT || hKey == HKEY_CURRENT_USER || hKey == HKEY_LOCAL_MACHINE ||
-        hKey == HKEY_USERS)
-        return ERROR_SUCCESS;
-    return kvwin::registry::RemoveOpenKey(hKey) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+    // The key goes once no other thread's call still works on it.
+    return kvwin::registry::CloseOpenKey(hKey);
 }
 
 } // extern "C"

@@ -10,6 +10,7 @@
 #include "machine/machine_store.h"
 #include "registry/sqlite_statement.h"
 #include <errhandlingapi.h>
+#include <kvwin/ascii.h>
 
 namespace kvwin::registry {
 
@@ -110,26 +111,24 @@ template <typename Read> DWORD EachRow(Statement& st, Read read) {
 
 } // namespace
 
+// The lock and the connection cache are never destroyed: a module may still
+// call the registry while the process exits, after other static objects are
+// gone.
 std::recursive_mutex& RegistryMutex() {
-    static std::recursive_mutex mutex;
-    return mutex;
+    static auto* mutex = new std::recursive_mutex();
+    return *mutex;
 }
 
 std::string FoldName(std::string_view name) {
-    std::string folded(name);
-    for (char& c : folded) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return folded;
+    return FoldAscii(name);
 }
 
 struct RegistryDbCache {
     std::map<std::string, std::shared_ptr<RegistryDb>> byFile;
 
     static RegistryDbCache& Get() {
-        static RegistryDbCache cache;
-        return cache;
+        static auto* cache = new RegistryDbCache();
+        return *cache;
     }
 
     // Drops an entry; a connection inherited across fork() is left open
@@ -336,15 +335,6 @@ DWORD RegistryDb::ListValues(int64_t key, std::vector<ValueRecord>* out) {
     return EachRow(st, [&] {
         out->push_back({st.ColumnBlob(0), static_cast<DWORD>(st.ColumnInt(1)), st.ColumnBlob(2)});
     });
-}
-
-DWORD RegistryDb::GetLastWrite(int64_t key, int64_t* seconds) {
-    Statement st(db_, "SELECT last_write FROM reg_keys WHERE id = ?1");
-    st.BindAll(key);
-    if (DWORD err = FirstRow(st, ERROR_KEY_DELETED))
-        return err;
-    *seconds = st.ColumnInt(0);
-    return ERROR_SUCCESS;
 }
 
 DWORD RegistryDb::HasSubkeys(int64_t key, bool* has) {

@@ -57,7 +57,6 @@ class RegistryDb {
     RegistryDb& operator=(const RegistryDb&) = delete;
     ~RegistryDb();
 
-    const std::string& dir() const { return dir_; }
     // ERROR_SUCCESS when the store may be written now.
     DWORD CheckWritable() const;
 
@@ -76,7 +75,6 @@ class RegistryDb {
     DWORD DeleteValue(int64_t key, std::string_view name);
     DWORD ListSubkeys(int64_t key, std::vector<SubkeyRecord>* out);
     DWORD ListValues(int64_t key, std::vector<ValueRecord>* out);
-    DWORD GetLastWrite(int64_t key, int64_t* seconds);
     DWORD HasSubkeys(int64_t key, bool* has);
     // Deletes the values and every descendant of `key`, and the key itself
     // when includeSelf.

@@ -31,11 +31,6 @@ int Statement::Step() {
     return sqlite3_step(stmt_);
 }
 
-void Statement::Reset() {
-    sqlite3_reset(stmt_);
-    sqlite3_clear_bindings(stmt_);
-}
-
 int64_t Statement::ColumnInt(int index) const {
     return sqlite3_column_int64(stmt_, index);
 }

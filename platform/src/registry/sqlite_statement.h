@@ -17,7 +17,6 @@ class Statement {
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
-    bool ok() const { return stmt_ != nullptr; }
     void BindInt(int index, int64_t value);
     void BindBlob(int index, std::string_view bytes);
     // Binds the values to ?1, ?2, ... in order: integers as integers, names
@@ -28,7 +27,6 @@ class Statement {
     }
     // SQLITE_ROW, SQLITE_DONE or an error code.
     int Step();
-    void Reset();
 
     int64_t ColumnInt(int index) const;
     std::string ColumnBlob(int index) const;

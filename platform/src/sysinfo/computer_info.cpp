@@ -2,9 +2,9 @@
 #include <cstring>
 #include <string>
 
-#include "sysinfo/machine_keys.h"
 #include "sysinfo/machine_values.h"
 #include <errhandlingapi.h>
+#include <kvwin/machine_keys.h>
 #include <winbase.h>
 #include <winnls.h>
 

@@ -3,27 +3,20 @@
 
 #include <cstring>
 
+#include <kvwin/reg_key.h>
+#include <kvwin/reg_value.h>
 #include <winreg.h>
 
 namespace kvwin {
 
 namespace {
 
-// Reads a value's type and bytes; the key is closed before returning.
+// Reads a value's type and bytes.
 DWORD ReadMachineValue(const char* keyPath, const char* valueName, DWORD* type, std::string* data) {
-    HKEY key = nullptr;
-    LONG err = RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath, 0, KEY_QUERY_VALUE, &key);
-    if (err != ERROR_SUCCESS)
-        return static_cast<DWORD>(err);
-    DWORD size = 0;
-    err = RegQueryValueExA(key, valueName, nullptr, type, nullptr, &size);
-    if (err == ERROR_SUCCESS) {
-        data->assign(size, '\0');
-        err = RegQueryValueExA(key, valueName, nullptr, type,
-                               reinterpret_cast<LPBYTE>(data->data()), &size);
-        data->resize(size);
-    }
-    RegCloseKey(key);
+    RegKey key;
+    LONG err = RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath, 0, KEY_QUERY_VALUE, key.out());
+    if (err == ERROR_SUCCESS)
+        err = ReadRegValue(key.get(), valueName, type, data);
     return static_cast<DWORD>(err);
 }
 

@@ -5,9 +5,10 @@
 #include <cstring>
 #include <string>
 
-#include "sysinfo/machine_keys.h"
 #include "sysinfo/machine_values.h"
 #include <errhandlingapi.h>
+#include <kvwin/ascii.h>
+#include <kvwin/machine_keys.h>
 #include <sysinfoapi.h>
 #include <winreg.h>
 
@@ -59,28 +60,12 @@ bool ParseVersionText(const std::string& text, bool withBuild, VersionRecord* re
     return ReadNumber(text, &pos, &rec->build) && pos == text.size();
 }
 
-bool EqualsIgnoringCase(const std::string& a, const char* b) {
-    size_t n = std::strlen(b);
-    if (a.size() != n)
-        return false;
-    for (size_t i = 0; i < n; ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-
 DWORD ProductTypeCode(const std::string& text) {
-    if (EqualsIgnoringCase(text, "WinNT"))
+    if (kvwin::EqualsIgnoringAsciiCase(text, "WinNT"))
         return VER_NT_WORKSTATION;
-    if (EqualsIgnoringCase(text, "LanmanNT"))
+    if (kvwin::EqualsIgnoringAsciiCase(text, "LanmanNT"))
         return VER_NT_DOMAIN_CONTROLLER;
-    if (EqualsIgnoringCase(text, "ServerNT"))
+    if (kvwin::EqualsIgnoringAsciiCase(text, "ServerNT"))
         return VER_NT_SERVER;
     return 0;
 }

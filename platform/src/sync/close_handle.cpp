@@ -1,0 +1,22 @@
+// CloseHandle: every kernel object kind of the handle table.
+#include "sync/named_semaphore.h"
+#include "sync/sync_seam.h"
+#include <errhandlingapi.h>
+#include <handleapi.h>
+
+using namespace kvwin;
+
+extern "C" BOOL WINAPI CloseHandle(HANDLE hObject) {
+    if (SyncSeamFails("CloseHandle"))
+        return FALSE;
+    // Semaphores are the one kernel object kind so far; registry keys,
+    // modules and CryptoAPI handles have calls of their own.
+    std::shared_ptr<handles::HandleObject> object =
+        handles::HandleTable::Get().Remove(hObject, handles::HandleKind::Semaphore);
+    if (object) {
+        static_cast<NamedSemaphore*>(object.get())->Close();
+        return TRUE;
+    }
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+}
