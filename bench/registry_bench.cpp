@@ -11,12 +11,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <sqlite3.h>
 #include <string>
 #include <vector>
 
+#include <kvtest/machine_store.h>
 #include <winreg.h>
 
 namespace {
@@ -168,15 +168,8 @@ int main(int argc, char** argv) {
     int rounds = argc > 1 ? std::atoi(argv[1]) : 2000;
     if (rounds <= 0)
         rounds = 2000;
-    std::string pattern = (std::filesystem::temp_directory_path() / "kv-bench-XXXXXX").string();
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    if (mkdtemp(buf.data()) == nullptr) {
-        std::perror("mkdtemp");
-        return 1;
-    }
-    std::string root = buf.data();
-    setenv("KVWIN_MACHINE", (root + "/machine").c_str(), 1);
+    const kvtest::ScopedMachineStore store;
+    const std::string& root = store.Root();
 
     const char version[] = "5.0";
     HKEY key = nullptr;
@@ -204,8 +197,5 @@ int main(int argc, char** argv) {
     }
     Report("enumerate, per value (10000 vs 100)", EnumeratePerValue("SOFTWARE\\Large", 10000, 5),
            EnumeratePerValue("SOFTWARE\\Small", 100, 500));
-
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
     return 0;
 }
