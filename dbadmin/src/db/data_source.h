@@ -13,8 +13,16 @@ namespace dbadmin {
 
 class Connection;
 
+// The connection string that the driver manager gets for a data-source text.
+// A bare data-source name (a text without "=") names the DSN of that name,
+// as "DSN=name": the driver manager connects a data source by name only
+// after that keyword. Any other text is a connection string already and
+// passes unchanged, and so does an empty one.
+std::string ConnectionStringFor(const std::string& dataSourceText);
+
 class DataSource {
-public:
+  public:
+    // dsn is the data-source text: a bare DSN name or a connection string.
     DataSource(std::string dsn, std::string userId, std::string password,
                OdbcEnvironment& environment, bool autoCommit);
     ~DataSource();
@@ -38,7 +46,7 @@ public:
     bool LazyColumns() const { return lazyColumns_; }
     bool InOrderGetData() const { return inOrderGetData_; }
 
-private:
+  private:
     int EndTransaction(SQLUSMALLINT completion, const char* noConnectionCode,
                        const char* failedCode);
 

@@ -56,7 +56,7 @@ class SchemaRun {
   public:
     SchemaRun(OdbcEnvironment& environment, bool isVendry, bool create, bool populate,
               bool overwrite, bool initData)
-        : dataSource_(isVendry ? std::string(kStoreRegistryConnection) : Settings.datasource,
+        : dataSource_(isVendry ? std::string(kStoreRegistryName) : Settings.datasource,
                       Settings.db_user_id, Settings.db_pwd, environment, true),
           create_(create), populate_(populate), overwrite_(overwrite), initData_(initData) {}
 

@@ -28,10 +28,10 @@
 //                           (an empty item keeps the driver's value)
 // TestDriverOptions below writes them.
 //
-// Data-source texts given to dbadmin are used unchanged as the whole
-// connection string. unixODBC does not take a bare DSN name as a connection
-// string (it answers IM002), so give a DSN as ConnectionString(dsn), that is
-// "DSN=name".
+// dbadmin connects a bare DSN name as "DSN=name" and passes any text with
+// "=" unchanged. The tests' own connections (RunSql) take a whole connection
+// string: unixODBC does not take a bare DSN name as one (it answers IM002),
+// so give a DSN there as ConnectionString(dsn), that is "DSN=name".
 //
 // The driver manager keeps, for about 20 seconds and beyond the reach of any
 // call, which driver a DSN name names, and that a DSN name was not found.
