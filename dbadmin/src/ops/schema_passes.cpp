@@ -129,9 +129,11 @@ int RunDataPass(DataPass pass, const TableWork& work, CsvReader& reader) {
             continue;
         }
         if (status != TokenField) {
-            // End of file: an unfinished last row is dropped. A reader that
-            // stopped before the end (an over-long field, a read error) has
-            // not delivered the whole file, so nothing of it may count.
+            // End of file: the reader has ended the last line, also one
+            // without a line break, so no row is left unfinished. A reader
+            // that stopped before the end (an over-long field, a read error,
+            // an unclosed quote) has not delivered the whole file, so nothing
+            // of it may count.
             if (reader.StoppedEarly())
                 return RefuseDataFile(kUnreadableFileText, reader);
             return 0;
