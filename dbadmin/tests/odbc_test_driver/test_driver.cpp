@@ -23,6 +23,13 @@
 //                           2, ...; an empty item keeps the driver's value
 //   KvFailGetData=N         SQLGetData of column N fails with SQL_ERROR
 //                           (no diagnostic record), as a broken read would
+//   KvFailCommit=N          the N-th commit of a connection (SQLTransact or
+//                           SQLEndTran with SQL_COMMIT, counted from 1) and
+//                           every later one fails with SQL_ERROR (no
+//                           diagnostic record) and commits nothing
+//   KvFailAutoCommit=1      switching SQL_AUTOCOMMIT (either way) fails with
+//                           SQL_ERROR (no diagnostic record) and changes
+//                           nothing
 //
 // Every entry point of the SQLite driver is exported, so its SQLGetFunctions
 // answer holds for this driver too. The SQLite driver's own handles are handed
@@ -56,6 +63,9 @@ struct Settings {
     std::optional<int> apiConformance;
     std::vector<std::optional<SQLLEN>> displaySizes;
     int failGetDataColumn = 0;
+    int failCommitFrom = 0; // 0: commits are forwarded
+    bool failAutoCommit = false;
+    int commits = 0; // commits asked for on the connection so far
 };
 
 std::mutex mutex;
@@ -154,6 +164,10 @@ Settings ReadSettings(const std::string& connectionString) {
         settings.apiConformance = std::atoi(level->c_str());
     if (auto column = Setting(pairs, dsn, "KvFailGetData"); column && !column->empty())
         settings.failGetDataColumn = std::atoi(column->c_str());
+    if (auto from = Setting(pairs, dsn, "KvFailCommit"); from && !from->empty())
+        settings.failCommitFrom = std::atoi(from->c_str());
+    if (auto fail = Setting(pairs, dsn, "KvFailAutoCommit"))
+        settings.failAutoCommit = *fail == "1" || strcasecmp(fail->c_str(), "yes") == 0;
     if (auto sizes = Setting(pairs, dsn, "KvDisplaySizes")) {
         size_t pos = 0;
         while (pos <= sizes->size()) {
@@ -190,6 +204,22 @@ std::optional<Settings> SettingsOfStatement(SQLHSTMT stmt) {
         dbc = found->second;
     }
     return SettingsOfConnection(dbc);
+}
+
+// Counts a commit of the connection; true when KvFailCommit makes it fail.
+bool CommitRefused(SQLHDBC dbc) {
+    std::lock_guard lock(mutex);
+    auto found = connections.find(dbc);
+    if (found == connections.end())
+        return false;
+    Settings& settings = found->second;
+    ++settings.commits;
+    return settings.failCommitFrom > 0 && settings.commits >= settings.failCommitFrom;
+}
+
+bool AutoCommitRefused(SQLHDBC dbc) {
+    auto settings = SettingsOfConnection(dbc);
+    return settings && settings->failAutoCommit;
 }
 
 bool Contains(const char* text, const char* part) {
@@ -411,6 +441,8 @@ SQLRETURN SQL_API SQLNativeSql(SQLHDBC dbc, SQLCHAR* in, SQLINTEGER inLength, SQ
 
 SQLRETURN SQL_API SQLSetConnectAttr(SQLHDBC dbc, SQLINTEGER attribute, SQLPOINTER value,
                                     SQLINTEGER length) {
+    if (attribute == SQL_ATTR_AUTOCOMMIT && AutoCommitRefused(dbc))
+        return SQL_ERROR;
     FORWARD(SQLSetConnectAttr, dbc, attribute, value, length);
 }
 
@@ -420,6 +452,8 @@ SQLRETURN SQL_API SQLGetConnectAttr(SQLHDBC dbc, SQLINTEGER attribute, SQLPOINTE
 }
 
 SQLRETURN SQL_API SQLSetConnectOption(SQLHDBC dbc, SQLUSMALLINT option, SQLULEN value) {
+    if (option == SQL_AUTOCOMMIT && AutoCommitRefused(dbc))
+        return SQL_ERROR;
     FORWARD(SQLSetConnectOption, dbc, option, value);
 }
 
@@ -428,10 +462,14 @@ SQLRETURN SQL_API SQLGetConnectOption(SQLHDBC dbc, SQLUSMALLINT option, SQLPOINT
 }
 
 SQLRETURN SQL_API SQLEndTran(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT completion) {
+    if (type == SQL_HANDLE_DBC && completion == SQL_COMMIT && CommitRefused(handle))
+        return SQL_ERROR;
     FORWARD(SQLEndTran, type, handle, completion);
 }
 
 SQLRETURN SQL_API SQLTransact(SQLHENV env, SQLHDBC dbc, SQLUSMALLINT completion) {
+    if (dbc != SQL_NULL_HDBC && completion == SQL_COMMIT && CommitRefused(dbc))
+        return SQL_ERROR;
     FORWARD(SQLTransact, env, dbc, completion);
 }
 

@@ -344,6 +344,10 @@ std::string OdbcConfig::AddTestDriverSource(const std::string& name,
         keys.emplace_back("KvDisplaySizes", options.displaySizes);
     if (!options.failGetData.empty())
         keys.emplace_back("KvFailGetData", options.failGetData);
+    if (options.failCommitFrom > 0)
+        keys.emplace_back("KvFailCommit", std::to_string(options.failCommitFrom));
+    if (options.failAutoCommit)
+        keys.emplace_back("KvFailAutoCommit", "1");
     AddDataSource(name, "KvTestDriver", keys);
     return name;
 }

@@ -26,6 +26,10 @@
 //   KvApiConformance=N      SQL_ODBC_API_CONFORMANCE to report
 //   KvDisplaySizes=a,b,...  SQL_COLUMN_DISPLAY_SIZE of columns 1, 2, ...
 //                           (an empty item keeps the driver's value)
+//   KvFailGetData=N         SQLGetData of column N fails
+//   KvFailCommit=N          the N-th commit of a connection and every later
+//                           one fails, committing nothing
+//   KvFailAutoCommit=1      switching auto-commit fails
 // TestDriverOptions below writes them.
 //
 // dbadmin connects a bare DSN name as "DSN=name" and passes any text with
@@ -79,12 +83,14 @@ struct MariaDbServer {
 bool ReadMariaDbServer(MariaDbServer* server, std::string* why);
 
 struct TestDriverOptions {
-    std::string dbmsName;       // KvDbmsName; empty keeps SQLite's name
-    bool dbmsStates = false;    // KvStates
-    std::string getDataLog;     // KvGetDataLog; empty for no record
-    std::string apiConformance; // KvApiConformance; empty keeps SQLite's
-    std::string displaySizes;   // KvDisplaySizes; empty keeps SQLite's
-    std::string failGetData;    // KvFailGetData: a column whose reads fail
+    std::string dbmsName;        // KvDbmsName; empty keeps SQLite's name
+    bool dbmsStates = false;     // KvStates
+    std::string getDataLog;      // KvGetDataLog; empty for no record
+    std::string apiConformance;  // KvApiConformance; empty keeps SQLite's
+    std::string displaySizes;    // KvDisplaySizes; empty keeps SQLite's
+    std::string failGetData;     // KvFailGetData: a column whose reads fail
+    int failCommitFrom = 0;      // KvFailCommit: the first commit that fails
+    bool failAutoCommit = false; // KvFailAutoCommit: switching auto-commit fails
 };
 
 // One row of a result; a NULL value is nullopt.
