@@ -53,6 +53,8 @@ int DataSource::GetConnection(SQLHDBC* connectionHandle) {
     auto connection = std::make_unique<Connection>(environment_.Handle(), dsn_, userId_, password_);
     if (!connection->GetError().empty()) {
         error_ = connection->GetError();
+        if (IsConnectionGone(connection->SqlState(), error_))
+            connectionLost_ = true;
         return -1; // the failed attempt is destroyed; the next call tries again
     }
     lazyColumns_ = connection->LazyColumns();

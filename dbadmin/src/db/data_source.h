@@ -41,6 +41,12 @@ class DataSource {
     int Rollback();
     std::string GetError() const { return error_; }
 
+    // The connection is gone: a statement failed with a connection state, or
+    // the connection could not be opened with one. Nothing sent on this data
+    // source can succeed any more, so its steps stop after that one report.
+    bool ConnectionLost() const { return connectionLost_; }
+    void MarkConnectionLost() { connectionLost_ = true; }
+
     OdbcEnvironment& Environment() const { return environment_; }
     bool AutoCommit() const { return autoCommit_; }
     bool LazyColumns() const { return lazyColumns_; }
@@ -60,6 +66,7 @@ class DataSource {
     bool inOrderGetData_ = false;
     DbmsType dbmsType_ = DbmsOther;
     bool autoCommit_;
+    bool connectionLost_ = false;
 };
 
 } // namespace dbadmin

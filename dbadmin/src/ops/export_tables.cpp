@@ -135,6 +135,9 @@ int ExportRun::Run() {
     while (tables.Next(table)) {
         if (ExportTable(table) == -1)
             return -1;
+        // The failure was reported once; no later table can be read.
+        if (dataSource_.ConnectionLost())
+            return Stop();
     }
     return 1;
 }
@@ -172,6 +175,16 @@ int ExportRun::ExportTable(const TableDef& table) {
     return result;
 }
 
+// A value or row that could not be read must not pass for an empty or a
+// missing one: the table's file goes, the failure is shown, the export goes
+// on with the next table.
+int DropUnreadTable(ExportFile& file, const Statement& rows) {
+    file.CloseAndDelete();
+    WriteErrorLine(rows.GetError());
+    ErrorFlag = true;
+    return 1;
+}
+
 int ExportRun::WriteRows(ExportFile& file, const std::string& path, const std::string& columnPath) {
     ColumnDefList columns;
     if (!columns.Load(columnPath))
@@ -192,17 +205,14 @@ int ExportRun::WriteRows(ExportFile& file, const std::string& path, const std::s
                 line += ',';
             AppendExportField(line, columns.Records()[i], rows.GetValueAt(indexes[i]));
         }
-        if (!rows.GetError().empty()) {
-            // A value that could not be read must not pass for an empty one:
-            // the table's file goes, the failure is shown, the export goes on.
-            file.CloseAndDelete();
-            WriteErrorLine(rows.GetError());
-            ErrorFlag = true;
-            return 1;
-        }
+        if (!rows.GetError().empty())
+            return DropUnreadTable(file, rows);
         line += '\n';
         file.Write(line);
     } while (rows.NextRow());
+    // A fetch that failed ended the rows early.
+    if (!rows.GetError().empty())
+        return DropUnreadTable(file, rows);
 
     if (!file.Close()) {
         // A cut-off file must not pass for a complete export.

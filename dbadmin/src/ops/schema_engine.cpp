@@ -167,6 +167,10 @@ int SchemaRun::RunTable(const TableDef& table) {
 
     if (create_) {
         ExecuteTolerating(dataSource_, statement_, texts.createText, kTableExistsState, false);
+        if (dataSource_.ConnectionLost()) {
+            dataSource_.Rollback();
+            return -1;
+        }
     }
 
     TableWork work{dataSource_, table.tableName, columns,   texts,

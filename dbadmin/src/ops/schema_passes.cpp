@@ -57,7 +57,10 @@ class RowAssembler {
             break;
         case DataPass::Import:
             row_ += ')';
-            if (!work_.overwrite || !haveKeyTerm_ || !RowExists()) {
+            // A lost connection fails the existence query, and the insert
+            // would fail the same way.
+            if (!work_.overwrite || !haveKeyTerm_ ||
+                (!RowExists() && !work_.dataSource.ConnectionLost())) {
                 ExecuteTolerating(work_.dataSource, work_.statementSlot, row_, kDuplicateKeyState,
                                   false);
             }
@@ -126,6 +129,8 @@ int RunDataPass(DataPass pass, const TableWork& work, CsvReader& reader) {
         std::string token = reader.NextToken(status);
         if (status == TokenLineEnd) {
             row.FinishRow();
+            if (work.dataSource.ConnectionLost())
+                return -1; // reported once by the failed statement; no row can follow
             continue;
         }
         if (status != TokenField) {
@@ -143,6 +148,8 @@ int RunDataPass(DataPass pass, const TableWork& work, CsvReader& reader) {
         }
         if (row.RowFull()) {
             row.FinishRow();
+            if (work.dataSource.ConnectionLost())
+                return -1;
         }
         const ColumnDef& column = row.AddValue(token);
         if (ReportCsvError(reader.Path(), reader, column) == -1) {

@@ -30,6 +30,13 @@
 //   KvFailAutoCommit=1      switching SQL_AUTOCOMMIT (either way) fails with
 //                           SQL_ERROR (no diagnostic record) and changes
 //                           nothing
+//   KvLoseConnection=N      from the N-th statement of a connection on
+//                           (SQLExecDirect calls, counted from 1), every
+//                           statement fails as on a connection that has
+//                           gone away: the driver's message names the
+//                           connection as not open ("no such table:
+//                           connection not open", SQLite's own refusal of
+//                           the query it is given instead)
 //
 // Every entry point of the SQLite driver is exported, so its SQLGetFunctions
 // answer holds for this driver too. The SQLite driver's own handles are handed
@@ -65,7 +72,9 @@ struct Settings {
     int failGetDataColumn = 0;
     int failCommitFrom = 0; // 0: commits are forwarded
     bool failAutoCommit = false;
-    int commits = 0; // commits asked for on the connection so far
+    int commits = 0;            // commits asked for on the connection so far
+    int loseConnectionFrom = 0; // 0: statements are forwarded
+    int statementsRun = 0;      // SQLExecDirect calls on the connection so far
 };
 
 std::mutex mutex;
@@ -166,6 +175,8 @@ Settings ReadSettings(const std::string& connectionString) {
         settings.failGetDataColumn = std::atoi(column->c_str());
     if (auto from = Setting(pairs, dsn, "KvFailCommit"); from && !from->empty())
         settings.failCommitFrom = std::atoi(from->c_str());
+    if (auto from = Setting(pairs, dsn, "KvLoseConnection"); from && !from->empty())
+        settings.loseConnectionFrom = std::atoi(from->c_str());
     if (auto fail = Setting(pairs, dsn, "KvFailAutoCommit"))
         settings.failAutoCommit = *fail == "1" || strcasecmp(fail->c_str(), "yes") == 0;
     if (auto sizes = Setting(pairs, dsn, "KvDisplaySizes")) {
@@ -215,6 +226,21 @@ bool CommitRefused(SQLHDBC dbc) {
     Settings& settings = found->second;
     ++settings.commits;
     return settings.failCommitFrom > 0 && settings.commits >= settings.failCommitFrom;
+}
+
+// Counts a statement of the statement handle's connection; true when
+// KvLoseConnection makes the connection count as gone from it on.
+bool ConnectionGoneFor(SQLHSTMT stmt) {
+    std::lock_guard lock(mutex);
+    auto statement = statements.find(stmt);
+    if (statement == statements.end())
+        return false;
+    auto found = connections.find(statement->second);
+    if (found == connections.end())
+        return false;
+    Settings& settings = found->second;
+    ++settings.statementsRun;
+    return settings.loseConnectionFrom > 0 && settings.statementsRun >= settings.loseConnectionFrom;
 }
 
 bool AutoCommitRefused(SQLHDBC dbc) {
@@ -557,6 +583,10 @@ SQLRETURN SQL_API SQLGetDiagField(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLIN
 // Statements.
 
 SQLRETURN SQL_API SQLExecDirect(SQLHSTMT stmt, SQLCHAR* text, SQLINTEGER length) {
+    if (ConnectionGoneFor(stmt)) {
+        static SQLCHAR gone[] = "SELECT * FROM \"connection not open\"";
+        FORWARD(SQLExecDirect, stmt, gone, SQL_NTS);
+    }
     FORWARD(SQLExecDirect, stmt, text, length);
 }
 

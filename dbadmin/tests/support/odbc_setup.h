@@ -30,6 +30,8 @@
 //   KvFailCommit=N          the N-th commit of a connection and every later
 //                           one fails, committing nothing
 //   KvFailAutoCommit=1      switching auto-commit fails
+//   KvLoseConnection=N      the N-th statement of a connection and every
+//                           later one fail as on a connection gone away
 // TestDriverOptions below writes them.
 //
 // dbadmin connects a bare DSN name as "DSN=name" and passes any text with
@@ -78,9 +80,14 @@ struct MariaDbServer {
     std::string socket;
     std::string user;
     std::string password;
+    std::string pid;  // the server's process, for a test that stops it
+    std::string base; // the server's folder, which its command line names
 };
 // false with the reason when the fixture's file is missing or incomplete.
 bool ReadMariaDbServer(MariaDbServer* server, std::string* why);
+// The same from the mariadb.env that a fixture of its own wrote into
+// servicesDir (a folder below <build>/test-services).
+bool ReadMariaDbServerFrom(const std::string& servicesDir, MariaDbServer* server, std::string* why);
 
 struct TestDriverOptions {
     std::string dbmsName;        // KvDbmsName; empty keeps SQLite's name
@@ -91,6 +98,7 @@ struct TestDriverOptions {
     std::string failGetData;     // KvFailGetData: a column whose reads fail
     int failCommitFrom = 0;      // KvFailCommit: the first commit that fails
     bool failAutoCommit = false; // KvFailAutoCommit: switching auto-commit fails
+    int loseConnectionFrom = 0;  // KvLoseConnection: the first statement that fails
 };
 
 // One row of a result; a NULL value is nullopt.
@@ -137,6 +145,8 @@ class OdbcConfig {
     // dropped by its destructor). Returns the DSN, or "" after adding a gtest
     // failure when the server cannot be reached.
     std::string AddMariaDbSource(const std::string& name = "kvtest_mariadb");
+    // The same on another server than the "mariadb" fixture's.
+    std::string AddMariaDbSource(const std::string& name, const MariaDbServer& server);
     // A test-driver data source on a fresh SQLite database <Dir>/<name>.db.
     std::string AddTestDriverSource(const std::string& name, const TestDriverOptions& options);
     // AddSqliteSource or AddMariaDbSource.
