@@ -2,7 +2,9 @@
 // CSV file of its own below wg_path, one line per row, the fields in the
 // order of the table's column definition file, so that the import reads the
 // file back. Rows are read and written one at a time.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +38,7 @@ constexpr char kFolderFailedText[] =
 constexpr char kPathTooLongTitle[] = "Path Too Long";
 constexpr char kPathTooLongText[] = "The path of an export file is longer than 1023 characters:<p>";
 constexpr char kWriteFailedText[] = "Unable to write the export file:<p>";
+constexpr char kCreateFailedText[] = "Unable to create the export file ";
 constexpr char kSelectAll[] = "SELECT * FROM ";
 // SQL Server answers a query of an empty table with an invalid cursor state.
 constexpr char kInvalidCursorState[] = "24000";
@@ -62,12 +65,16 @@ class ExportFile {
   public:
     explicit ExportFile(std::string path) : path_(std::move(path)) {
         file_ = WinFOpen(path_.c_str(), "w");
+        if (!file_)
+            openError_ = errno;
     }
     ~ExportFile() { Close(); }
     ExportFile(const ExportFile&) = delete;
     ExportFile& operator=(const ExportFile&) = delete;
 
     bool IsOpen() const { return file_ != nullptr; }
+    // Why the file could not be created: the C runtime's text of its error.
+    std::string OpenError() const { return std::strerror(openError_); }
     void Write(const std::string& text) {
         pending_ += text;
         if (pending_.size() >= kPendingSize)
@@ -101,6 +108,7 @@ class ExportFile {
     FILE* file_ = nullptr;
     std::string pending_;
     bool failed_ = false;
+    int openError_ = 0;
 };
 
 class ExportRun {
@@ -156,8 +164,13 @@ int ExportRun::ExportTable(const TableDef& table) {
     }
 
     ExportFile file(path);
-    if (!file.IsOpen())
-        return 1; // a file that cannot be created is passed over
+    if (!file.IsOpen()) {
+        // The table is not exported: that is a failure, though the other
+        // tables are still tried.
+        WriteErrorLine(kCreateFailedText + path + ": " + file.OpenError());
+        ErrorFlag = true;
+        return 1;
+    }
 
     const char* tolerated =
         dataSource_.GetDbmsType() == DbmsSqlServer ? kInvalidCursorState : nullptr;
