@@ -1,14 +1,19 @@
 // Requests per second of dbadmin's get_version through lighttpd, against a
 // minimal C CGI program that answers with a page of the same size, both
-// served by the same server in the same run; prints both rates and their
-// ratio. Loopback only, a bounded number of requests.
-//   get_version_bench [REQUESTS [DBADMIN]]
-// DBADMIN replaces this build's dbadmin, to compare builds of it.
+// served by the same server in the same run. The two sides take turns in
+// rounds (which side goes first alternates), so that a change in the
+// machine's load meets both; each round gives a ratio, and the median of
+// the rounds is the result. Loopback only, a bounded number of requests.
+//   get_version_bench [REQUESTS [ROUNDS [DBADMIN]]]
+// REQUESTS per side and round (default 300), ROUNDS (default 9); DBADMIN
+// replaces this build's dbadmin, to compare builds of it.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <curl/curl.h>
 
@@ -83,16 +88,25 @@ double Rate(Client& client, const std::string& url, int count) {
     return count / elapsed.count();
 }
 
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    int requests = argc > 1 ? std::atoi(argv[1]) : 500;
+    int requests = argc > 1 ? std::atoi(argv[1]) : 300;
     if (requests < 1 || requests > 100000)
-        requests = 500;
+        requests = 300;
+    int rounds = argc > 2 ? std::atoi(argv[2]) : 9;
+    if (rounds < 1 || rounds > 1000)
+        rounds = 9;
     curl_global_init(CURL_GLOBAL_DEFAULT);
     int result = 1;
     {
-        Server server(argc > 2 ? argv[2] : KV_DBADMIN_EXE);
+        Server server(argc > 3 ? argv[3] : KV_DBADMIN_EXE);
         Client client;
         const std::string dbadmin =
             server.Url("/cgi-bin/dbadmin?importer_function=get_version&image_dir=%2Fkv");
@@ -102,22 +116,40 @@ int main(int argc, char** argv) {
         } else {
             const std::string baseline =
                 server.Url("/cgi-bin/baseline?size=" + std::to_string(pageSize));
-            // Warm both up, then measure them in turn twice and keep the best.
+            // Both warmed up, then measured in turns.
             Rate(client, dbadmin, 20);
             Rate(client, baseline, 20);
-            double dbadminRate = 0, baselineRate = 0;
-            for (int round = 0; round < 2; ++round) {
-                const double d = Rate(client, dbadmin, requests);
-                const double b = Rate(client, baseline, requests);
-                dbadminRate = d > dbadminRate ? d : dbadminRate;
-                baselineRate = b > baselineRate ? b : baselineRate;
+            std::vector<double> dbadminRates, baselineRates, ratios;
+            bool failed = false;
+            for (int round = 0; round < rounds && !failed; ++round) {
+                double d = 0, b = 0;
+                if (round % 2 == 0) {
+                    b = Rate(client, baseline, requests);
+                    d = Rate(client, dbadmin, requests);
+                } else {
+                    d = Rate(client, dbadmin, requests);
+                    b = Rate(client, baseline, requests);
+                }
+                failed = d <= 0 || b <= 0;
+                if (failed)
+                    break;
+                dbadminRates.push_back(d);
+                baselineRates.push_back(b);
+                ratios.push_back(b / d);
+                printf("round %2d: baseline %7.1f/s  dbadmin %7.1f/s  ratio %.2fx\n", round + 1, b,
+                       d, b / d);
             }
-            printf("page size          %zu bytes\n", pageSize);
-            printf("baseline CGI       %.1f requests/s\n", baselineRate);
-            printf("dbadmin get_version %.1f requests/s\n", dbadminRate);
-            if (dbadminRate > 0 && baselineRate > 0) {
-                printf("ratio (baseline/dbadmin) %.2fx (goal: at most 1.30x)\n",
-                       baselineRate / dbadminRate);
+            if (failed) {
+                fprintf(stderr, "a request failed\n");
+            } else {
+                const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
+                printf("page size            %zu bytes, %d requests per side and round\n", pageSize,
+                       requests);
+                printf("baseline CGI         %.1f requests/s (median)\n", Median(baselineRates));
+                printf("dbadmin get_version  %.1f requests/s (median)\n", Median(dbadminRates));
+                printf("ratio (baseline/dbadmin) median %.2fx, rounds %.2fx to %.2fx "
+                       "(goal: at most 1.30x)\n",
+                       Median(ratios), *low, *high);
                 result = 0;
             }
         }
