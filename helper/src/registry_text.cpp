@@ -2,12 +2,15 @@
 // pages pass names of keys below HKEY_LOCAL_MACHINE whichever root they give.
 #include "registry_text.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <vector>
+
+#include <kvwin/reg_key.h>
+#include <kvwin/reg_value.h>
+#include <winreg.h>
 
 #include "error_texts.h"
-#include "scoped_reg_key.h"
 
 namespace kvhelper {
 
@@ -38,16 +41,15 @@ RegistryText Text(std::string text) {
 
 // The string's text up to its first NUL byte; data without a terminator is
 // taken whole.
-std::string StringData(const std::vector<BYTE>& data, DWORD size) {
-    const char* chars = reinterpret_cast<const char*>(data.data());
-    return std::string(chars, strnlen(chars, size));
+std::string StringData(const std::string& data) {
+    return std::string(data.c_str(), strnlen(data.data(), data.size()));
 }
 
 // A 32-bit number as the "%d" conversion prints it. Shorter data is read as
 // if padded with zero bytes; only the first four bytes count.
-std::string DwordData(const std::vector<BYTE>& data, DWORD size) {
+std::string DwordData(const std::string& data) {
     DWORD value = 0;
-    std::memcpy(&value, data.data(), size < sizeof(value) ? size : sizeof(value));
+    std::memcpy(&value, data.data(), std::min(data.size(), sizeof(value)));
     char text[16];
     std::snprintf(text, sizeof(text), "%d", static_cast<int>(value));
     return text;
@@ -59,33 +61,29 @@ RegistryText ReadRegistryText(const std::string& root, const std::string& key,
                               const std::string& valueName) {
     if (!IsKnownRoot(root))
         return Failure(E_FAIL, kInvalidRootText);
-    ScopedRegKey regKey;
-    if (regKey.OpenMachineKey(key.c_str(), KEY_QUERY_VALUE) != ERROR_SUCCESS)
-        return Failure(DISP_E_EXCEPTION, kKeyOpenText);
-    DWORD type = 0;
-    DWORD size = 0;
-    if (RegQueryValueExA(regKey.get(), valueName.c_str(), nullptr, &type, nullptr, &size) !=
+    kvwin::RegKey regKey;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_QUERY_VALUE, regKey.out()) !=
         ERROR_SUCCESS)
         return Failure(DISP_E_EXCEPTION, kKeyOpenText);
-    if (type == REG_BINARY)
+    // The whole value, however large, even while another writer changes it.
+    DWORD type = 0;
+    std::string data;
+    if (kvwin::ReadRegValue(regKey.get(), valueName.c_str(), &type, &data) != ERROR_SUCCESS)
+        return Failure(DISP_E_EXCEPTION, kKeyOpenText);
+    switch (type) {
+    case REG_SZ:
+        return Text(StringData(data));
+    case REG_DWORD:
+        return Text(DwordData(data));
+    case REG_BINARY:
         return Failure(DISP_E_EXCEPTION, kTypeNotSupportedText);
-    if (type != REG_SZ && type != REG_DWORD) {
+    default: {
+        // Recorded, but the call succeeds with an empty text.
         RegistryText result;
         result.errorText = kTypeNotSupportedText;
         return result;
     }
-    // One byte more than reported, for the terminator of a string that lacks one.
-    std::vector<BYTE> data(static_cast<size_t>(size) + 1, 0);
-    // A value rewritten between the two queries may have grown: read it as
-    // a value that cannot be queried rather than in part.
-    if (RegQueryValueExA(regKey.get(), valueName.c_str(), nullptr, &type, data.data(), &size) !=
-        ERROR_SUCCESS)
-        return Failure(DISP_E_EXCEPTION, kKeyOpenText);
-    if (type == REG_SZ)
-        return Text(StringData(data, size));
-    if (type == REG_DWORD)
-        return Text(DwordData(data, size));
-    return Failure(DISP_E_EXCEPTION, kTypeNotSupportedText);
+    }
 }
 
 } // namespace kvhelper

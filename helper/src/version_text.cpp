@@ -6,8 +6,9 @@
 #include <cstring>
 #include <strings.h>
 
-#include "scoped_reg_key.h"
+#include <kvwin/reg_key.h>
 #include <sysinfoapi.h>
+#include <winreg.h>
 
 namespace kvhelper {
 
@@ -44,8 +45,9 @@ bool QueryVersion(OSVERSIONINFOEXA* info) {
 // ProductType as text; false when the key or value cannot be read into the
 // buffer.
 bool ReadProductType(std::string* out) {
-    ScopedRegKey key;
-    if (key.OpenMachineKey(kProductOptionsKey, KEY_QUERY_VALUE) != ERROR_SUCCESS)
+    kvwin::RegKey key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kProductOptionsKey, 0, KEY_QUERY_VALUE, key.out()) !=
+        ERROR_SUCCESS)
         return false;
     char buffer[kProductTypeBuffer] = {};
     DWORD size = sizeof(buffer);

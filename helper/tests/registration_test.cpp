@@ -16,13 +16,15 @@
 #include "com_test_util.h"
 #include "helper_identity.h"
 #include "ihelper.h"
+#include <kvtest/process.h>
+
 #include "machine_fixture.h"
-#include "run_tool.h"
 
 namespace {
 
-using kvhelper::test::RunTool;
-using kvhelper::test::ToolRun;
+using kvtest::ProcessRequest;
+using kvtest::ProcessResult;
+using kvtest::RunProcess;
 using kvwin::test::MachineTest;
 
 constexpr const char* kClsidText = "{324BB0EF-19DE-11D5-9136-0050BA8C73D9}";
@@ -90,8 +92,8 @@ class RegistrationTest : public MachineTest, public ::testing::WithParamInterfac
         if (unregister)
             args.push_back("/u");
         args.push_back(KVHELPER_MODULE);
-        ToolRun run = RunTool(args, root());
-        return run.status == 0 ? "" : run.out + run.err;
+        ProcessResult run = RunProcess(ProcessRequest{.argv = args});
+        return run.exitStatus == 0 ? "" : run.output + run.errors;
     }
 };
 

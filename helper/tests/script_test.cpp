@@ -12,13 +12,15 @@
 
 #include <objbase.h>
 
+#include <kvtest/process.h>
+
 #include "machine_fixture.h"
-#include "run_tool.h"
 
 namespace {
 
-using kvhelper::test::RunTool;
-using kvhelper::test::ToolRun;
+using kvtest::ProcessRequest;
+using kvtest::ProcessResult;
+using kvtest::RunProcess;
 using kvwin::test::MachineTest;
 using kvwin::test::SetMachineDword;
 using kvwin::test::SetMachineString;
@@ -41,8 +43,9 @@ class ScriptTest : public MachineTest {
     }
 
     void Register() {
-        ToolRun reg = RunTool({KVWIN_EXE, "regsvr", KVHELPER_MODULE}, root());
-        ASSERT_EQ(reg.status, 0) << reg.out << reg.err;
+        ProcessResult reg =
+            RunProcess(ProcessRequest{.argv = {KVWIN_EXE, "regsvr", KVHELPER_MODULE}});
+        ASSERT_EQ(reg.exitStatus, 0) << reg.output << reg.errors;
     }
 
     std::string WriteScript(const std::string& text) {
@@ -51,8 +54,8 @@ class ScriptTest : public MachineTest {
         return path;
     }
 
-    ToolRun RunScript(const std::string& path) {
-        return RunTool({KVWIN_EXE, "script", path}, root());
+    ProcessResult RunScript(const std::string& path) {
+        return RunProcess(ProcessRequest{.argv = {KVWIN_EXE, "script", path}});
     }
 };
 
@@ -140,7 +143,7 @@ WScript.Echo "handled"
 x = helper.KVRegRead("HKLM", "SOFTWARE\Dalvorn\Missing", "VersionString")
 WScript.Echo "not reached"
 )vbs");
-    ToolRun run = RunScript(path);
+    ProcessResult run = RunScript(path);
     const std::string notImplemented = "-2147467263\n";
     std::string expected = "5.0\n"
                            "-1\n"
@@ -159,9 +162,9 @@ WScript.Echo "not reached"
     for (int member = 0; member < 10; ++member)
         expected += notImplemented;
     expected += "handled\n";
-    EXPECT_EQ(run.out, expected);
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, path + "(65, 1) KVHelper: ERR_REG_KEY_OPEN (0x80020009)\n");
+    EXPECT_EQ(run.output, expected);
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.errors, path + "(65, 1) KVHelper: ERR_REG_KEY_OPEN (0x80020009)\n");
 }
 
 TEST_F(ScriptTest, NotCreatableBeforeRegistration) {
@@ -169,20 +172,22 @@ TEST_F(ScriptTest, NotCreatableBeforeRegistration) {
                                          "Set helper = CreateObject(\"KVHelper.Helper\")\n"
                                          "WScript.Echo Err.Number\n"
                                          "WScript.Echo Err.Description\n");
-    ToolRun run = RunScript(path);
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out,
+    ProcessResult run = RunScript(path);
+    EXPECT_EQ(run.exitStatus, 0) << run.errors;
+    EXPECT_EQ(run.output,
               std::to_string(REGDB_E_CLASSNOTREG) + "\nActiveX component can't create object\n");
 }
 
 TEST_F(ScriptTest, NotCreatableAfterUnregistration) {
     Register();
-    ToolRun unreg = RunTool({KVWIN_EXE, "regsvr", "/u", KVHELPER_MODULE}, root());
-    ASSERT_EQ(unreg.status, 0) << unreg.out << unreg.err;
+    ProcessResult unreg =
+        RunProcess(ProcessRequest{.argv = {KVWIN_EXE, "regsvr", "/u", KVHELPER_MODULE}});
+    ASSERT_EQ(unreg.exitStatus, 0) << unreg.output << unreg.errors;
     const std::string path = WriteScript("Set helper = CreateObject(\"KVHelper.Helper.1\")\n");
-    ToolRun run = RunScript(path);
-    EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find("ActiveX component can't create object"), std::string::npos) << run.err;
+    ProcessResult run = RunScript(path);
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_NE(run.errors.find("ActiveX component can't create object"), std::string::npos)
+        << run.errors;
 }
 
 } // namespace
