@@ -4,7 +4,7 @@ import java.lang.management.ManagementFactory;
 // (each flag as Java sees it, and whether it is the value 1), GetMailCount
 // answers the number in its server name, and every getter answers with its
 // name and what the last ReadMail recorded. GetDebugMsg describes the VM:
-// its options, its class path and its live threads.
+// its options, its class path and the number of attached threads.
 public class KVReadMail {
     private String recorded = "";
 
@@ -47,7 +47,14 @@ public class KVReadMail {
         StringBuilder text = new StringBuilder("options=");
         text.append(String.join(" ", ManagementFactory.getRuntimeMXBean().getInputArguments()));
         text.append(" classpath=").append(System.getProperty("java.class.path"));
+        text.append(" attached=").append(attachedThreads());
         return text.toString();
+    }
+
+    // Threads that native code attached are the live threads that are not
+    // daemons (the VM's own threads are).
+    private static long attachedThreads() {
+        return Thread.getAllStackTraces().keySet().stream().filter(t -> !t.isDaemon()).count();
     }
 
 }

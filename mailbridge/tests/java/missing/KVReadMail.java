@@ -1,7 +1,13 @@
 // A mailbox reading class whose methods all have other signatures than the
 // bridge looks up: every lookup fails.
 public class KVReadMail {
-    public KVReadMail() {}
+    // The second object made is an observer without a Java object: its
+    // GetErrorMsg returns the bridge's messages as they stand.
+    private static int made;
+    public KVReadMail() {
+        if (made++ == 1)
+            throw new IllegalStateException("observer");
+    }
     public String ReadMail(String workgroup) { return "wrong"; }
     public long GetMailCount(String serverType) { return 1; }
     public int GetErrorMsg() { return 1; }

@@ -1,7 +1,13 @@
 // A mailbox reading class whose every String method returns null, and whose
 // count is what the server name says.
 public class KVReadMail {
-    public KVReadMail() {}
+    // The second object made is an observer without a Java object: its
+    // GetErrorMsg returns the bridge's messages as they stand.
+    private static int made;
+    public KVReadMail() {
+        if (made++ == 1)
+            throw new IllegalStateException("observer");
+    }
     public String ReadMail(String a, String b, String c, String d, String e, String f,
                            boolean g, boolean h, boolean i, boolean j) { return null; }
     public int GetMailCount(String a, String b, String c, String d, boolean e) {

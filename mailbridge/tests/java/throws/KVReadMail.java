@@ -1,6 +1,12 @@
 // A mailbox reading class whose every method throws.
 public class KVReadMail {
-    public KVReadMail() {}
+    // The second object made is an observer without a Java object: its
+    // GetErrorMsg returns the bridge's messages as they stand.
+    private static int made;
+    public KVReadMail() {
+        if (made++ == 1)
+            throw new IllegalStateException("observer");
+    }
     private static RuntimeException fail(String what) { return new IllegalStateException(what); }
     public String ReadMail(String a, String b, String c, String d, String e, String f,
                            boolean g, boolean h, boolean i, boolean j) { throw fail("ReadMail"); }
