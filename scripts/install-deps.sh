@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, testing and the demo need.
+# Installs the Debian packages that building, testing, the benchmarks and the
+# demo use now; a package comes in with the work that uses it.
 set -euo pipefail
 packages=(
     cmake ninja-build clang g++ pkg-config
-    libclang-rt-dev # sanitizer and libFuzzer runtimes for the fuzz targets
-    libgtest-dev libgmock-dev googletest libbenchmark-dev
+    libclang-rt-dev # sanitizer and libFuzzer runtimes
+    libgtest-dev libgmock-dev
     unixodbc unixodbc-dev libsqliteodbc odbc-mariadb
-    libsqlite3-dev sqlite3 mariadb-server mariadb-client
-    lighttpd curl
+    libsqlite3-dev
+    nettle-dev # MD5 and RC4 of the CryptoAPI stand-in
+    sqlite3 mariadb-client # the benchmarks' baselines and the demo's read-back
+    mariadb-server lighttpd # the servers of the test fixtures
+    libcurl4-openssl-dev    # the HTTP tests and the CGI benchmark
     procps iproute2 util-linux # pgrep, ss and setpriv for the test fixtures
-    libcurl4-openssl-dev libxml2-dev nettle-dev libcrypt-dev libicu-dev libcpp-httplib-dev
 )
 missing=()
 for p in "${packages[@]}"; do
