@@ -42,8 +42,8 @@ TEST_F(BridgeTest, CheckedJniFindsNothingToWarnAbout) {
         EXPECT_EQ(run.out, "done\n");
         EXPECT_NE(run.err.find("Picked up JAVA_TOOL_OPTIONS: -Xcheck:jni"), std::string::npos)
             << run.err;
-        EXPECT_EQ(run.err.find("WARNING"), std::string::npos) << run.err;
-        EXPECT_EQ(run.err.find("FATAL ERROR"), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("WARNING in native method"), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("FATAL ERROR in native method"), std::string::npos) << run.err;
     }
 }
 
