@@ -19,9 +19,42 @@ missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+# The MariaDB server and lighttpd are installed for the test fixtures, which
+# start servers of their own: the distribution's services of the two stay
+# off. While the packages are installed, a policy-rc.d (unless the machine
+# has one) keeps every service from starting, and the two services installed
+# here are then disabled, so that they do not start at the next boot either.
+services_of() {
+    case "$1" in
+    mariadb-server) echo mariadb ;;
+    lighttpd) echo lighttpd ;;
+    esac
+}
 if [ ${#missing[@]} -gt 0 ]; then
     SUDO=""
     [ "$(id -u)" -ne 0 ] && SUDO=sudo
+    policy=/usr/sbin/policy-rc.d
+    own_policy=
+    if [ ! -e "$policy" ]; then
+        printf '#!/bin/sh\n# Written by install-deps.sh while it installs packages.\nexit 101\n' |
+            $SUDO tee "$policy" >/dev/null
+        $SUDO chmod 755 "$policy"
+        own_policy=1
+        trap '$SUDO rm -f "$policy"' EXIT
+    fi
     $SUDO apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    if [ -n "$own_policy" ]; then
+        $SUDO rm -f "$policy"
+        trap - EXIT
+    fi
+    for p in "${missing[@]}"; do
+        service=$(services_of "$p")
+        [ -n "$service" ] || continue
+        if [ -d /run/systemd/system ]; then
+            $SUDO systemctl disable --now "$service" >/dev/null 2>&1 || true
+        elif command -v update-rc.d >/dev/null; then
+            $SUDO update-rc.d "$service" disable >/dev/null 2>&1 || true
+        fi
+    done
 fi
