@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#if !defined(FAKE_RUNTIME_BARE) && !defined(FAKE_RUNTIME_CREATE)
 namespace {
 
 jint JNICALL RefuseAttach(JavaVM*, void** env, void*) {
@@ -34,6 +35,7 @@ bool ModeIs(const char* mode) {
 }
 
 } // namespace
+#endif
 
 #ifndef FAKE_RUNTIME_BARE
 extern "C" JNIEXPORT jint JNICALL JNI_GetCreatedJavaVMs(JavaVM** vms, jsize size, jsize* count) {
