@@ -13,12 +13,14 @@
 #include "error_texts.h"
 #include "helper_identity.h"
 #include "machine_fixture.h"
+#include "scoped_env.h"
 #include "system_methods.h"
 
 namespace {
 
 using kvhelper::test::Bstr;
 using kvhelper::test::ErrorRecord;
+using kvhelper::test::ScopedEnv;
 using kvhelper::test::TakeErrorRecord;
 using kvhelper::test::Widen;
 using kvwin::test::MachineTest;
@@ -123,7 +125,8 @@ VARIANT DateVariant(VARTYPE vt) {
 }
 
 TEST_F(SystemMethodsTest, GetTimeTakesOnlyAnExactDate) {
-    setenv("KVWIN_CLOCK", "946769400", 1); // 1 January 2000 23:30:00 UTC
+    ScopedEnv clock("KVWIN_CLOCK", "946769400"); // 1 January 2000 23:30:00 UTC
+    ScopedEnv zone("TZ", "UTC0");
     Bstr hoursMinutes(u"%H:%M"), year(u"%Y");
     VARIANT date = DateVariant(VT_DATE);
     V_DATE(&date) = 36526.0 + 23.5 / 24.0;
@@ -153,8 +156,6 @@ TEST_F(SystemMethodsTest, GetTimeTakesOnlyAnExactDate) {
         {"nothing", hoursMinutes.get(), 1, &empty, E_FAIL, u""},
         {"current time ignores the variant", year.get(), 0, &text, S_OK, u"2000"},
     };
-    setenv("TZ", "UTC0", 1);
-    tzset();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         BSTR result = kUnsetResult;
@@ -171,9 +172,6 @@ TEST_F(SystemMethodsTest, GetTimeTakesOnlyAnExactDate) {
         EXPECT_EQ(std::u16string(result, SysStringLen(result)), c.text);
         SysFreeString(result);
     }
-    unsetenv("TZ");
-    tzset();
-    unsetenv("KVWIN_CLOCK");
 }
 
 TEST_F(SystemMethodsTest, GetTimeRefusesPatternsItCannotNarrow) {

@@ -9,37 +9,14 @@
 #include <limits>
 #include <string>
 
+#include "scoped_env.h"
 #include "time_text.h"
 
 namespace {
 
 using kvhelper::FormatAutomationDate;
 using kvhelper::FormatCurrentTime;
-
-// Sets an environment variable for one test and restores it after.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) {
-            hadOld_ = true;
-            old_ = old;
-        }
-        setenv(name, value, 1);
-        tzset();
-    }
-    ~ScopedEnv() {
-        if (hadOld_)
-            setenv(name_, old_.c_str(), 1);
-        else
-            unsetenv(name_);
-        tzset();
-    }
-
-  private:
-    const char* name_;
-    bool hadOld_ = false;
-    std::string old_;
-};
+using kvhelper::test::ScopedEnv;
 
 // 1 January 2000 23:30:00 UTC.
 constexpr const char* kFixedClock = "946769400";
