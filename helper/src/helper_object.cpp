@@ -1,10 +1,13 @@
 // The Helper object: its interface table, its members' lifetime, and its
-// methods. The system queries are served by system_methods; the upload,
-// string-code and encryption members are not provided yet.
+// methods. The system queries are served by system_methods, the string code
+// and the encryption members by string_code and encryption_methods; the
+// upload members are not provided yet.
 #include "helper_object.h"
 
 #include <oleauto.h>
 
+#include "encryption_methods.h"
+#include "string_code.h"
 #include "system_methods.h"
 
 namespace kvhelper {
@@ -83,17 +86,17 @@ STDMETHODIMP Helper::get_KVGetCurrentUserName(BSTR* pVal) {
 }
 
 STDMETHODIMP Helper::get_KVEncodeString(BSTR strString, BSTR* pVal) {
-    return E_NOTIMPL;
+    return EncodeStringMethod(strString, pVal);
 }
 
 STDMETHODIMP Helper::KVEncrypt(BSTR bstrPlainText, BSTR bstrEncryptionKey,
                                BSTR* bstrEncryptedText) {
-    return E_NOTIMPL;
+    return EncryptMethod(this, bstrPlainText, bstrEncryptionKey, bstrEncryptedText);
 }
 
 STDMETHODIMP Helper::KVDecrypt(BSTR bstrEncryptedText, BSTR bstrEncryptionKey,
                                BSTR* bstrPlainText) {
-    return E_NOTIMPL;
+    return DecryptMethod(this, bstrEncryptedText, bstrEncryptionKey, bstrPlainText);
 }
 
 } // namespace kvhelper

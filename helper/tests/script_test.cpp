@@ -159,8 +159,10 @@ WScript.Echo "not reached"
                            "-2147352567|KVHelper|ERR_REG_KEY_OPEN\n"
                            "-2147467259|KVHelper|Invalid Date parameter for KVGetTime\n"
                            "0|[]\n";
-    for (int member = 0; member < 10; ++member)
+    for (int member = 0; member < 7; ++member)
         expected += notImplemented;
+    // KVEncodeString, KVEncrypt and KVDecrypt succeed.
+    expected += "0\n0\n0\n";
     expected += "handled\n";
     EXPECT_EQ(run.output, expected);
     EXPECT_EQ(run.exitStatus, 1);
