@@ -120,10 +120,9 @@ TEST_F(ProductAccountsTest, TheGeneratedPasswordIsHandedBackWhenCreationFails) {
     ASSERT_EQ(isUserPresent("nobody-yet"), 0); // the store exists
     std::filesystem::permissions(store(), std::filesystem::perms::owner_write,
                                  std::filesystem::perm_options::remove);
-    std::filesystem::permissions(store(),
-                                 std::filesystem::perms::group_write |
-                                     std::filesystem::perms::others_write,
-                                 std::filesystem::perm_options::remove);
+    std::filesystem::permissions(
+        store(), std::filesystem::perms::group_write | std::filesystem::perms::others_write,
+        std::filesystem::perm_options::remove);
     EXPECT_EQ(addWindowsUser(1, password, 1), 5); // a store nobody may write
     EXPECT_EQ(std::strlen(password), 14u);
     EXPECT_EQ(isUserPresent(kAdminName), 0);
@@ -143,11 +142,10 @@ TEST_F(ProductAccountsTest, TheByteE9IsTheCharacterE9) {
     ASSERT_EQ(addWindowsUser(1, password, 0), 1);
     EXPECT_EQ(isValidPassword(kAdminName, "caf\xE9-au-lait"), 1);
     // The platform holds U+00E9, not a code page's reading of the byte.
-    EXPECT_EQ(NetUserChangePassword(nullptr, u"KADM4SRV01", u"caf\u00e9-au-lait",
-                                    u"caf\u00e9-au-lait"),
-              NERR_Success);
-    EXPECT_EQ(NetUserChangePassword(nullptr, u"KADM4SRV01", u"caf\u00c3\u00a9-au-lait",
-                                    u"x"),
+    EXPECT_EQ(
+        NetUserChangePassword(nullptr, u"KADM4SRV01", u"caf\u00e9-au-lait", u"caf\u00e9-au-lait"),
+        NERR_Success);
+    EXPECT_EQ(NetUserChangePassword(nullptr, u"KADM4SRV01", u"caf\u00c3\u00a9-au-lait", u"x"),
               ERROR_INVALID_PASSWORD);
 }
 

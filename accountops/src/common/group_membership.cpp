@@ -12,8 +12,8 @@ INT AddProductAccountToGroup(INT boolAdminAccount, const std::u16string& groupNa
         return static_cast<INT>(err);
     std::u16string member = account;
     LOCALGROUP_MEMBERS_INFO_3 entry{member.data()};
-    NET_API_STATUS status = NetLocalGroupAddMembers(nullptr, groupName.c_str(), 3,
-                                                    reinterpret_cast<LPBYTE>(&entry), 1);
+    NET_API_STATUS status =
+        NetLocalGroupAddMembers(nullptr, groupName.c_str(), 3, reinterpret_cast<LPBYTE>(&entry), 1);
     return status == NERR_Success ? 1 : static_cast<INT>(status);
 }
 

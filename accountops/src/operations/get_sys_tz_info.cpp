@@ -40,8 +40,7 @@ std::u16string ValueText(const char* bytes, DWORD size) {
     size_t length = strnlen(bytes, size);
     if (length == 0)
         return std::u16string();
-    int units =
-        MultiByteToWideChar(CP_ACP, 0, bytes, static_cast<int>(length), nullptr, 0);
+    int units = MultiByteToWideChar(CP_ACP, 0, bytes, static_cast<int>(length), nullptr, 0);
     std::u16string out(units > 0 ? static_cast<size_t>(units) : 0, u'\0');
     if (units > 0)
         MultiByteToWideChar(CP_ACP, 0, bytes, static_cast<int>(length), out.data(), units);
@@ -60,8 +59,7 @@ extern "C" INT GetSysTzInfo(char* strZoneKeyName, INT* intUtcOffsetMinutes) {
                                 std::char_traits<char16_t>::length(zone.StandardName));
 
     OpenedKey zones;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kTimeZonesKey, 0, KEY_READ, zones.out()) !=
-        ERROR_SUCCESS)
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kTimeZonesKey, 0, KEY_READ, zones.out()) != ERROR_SUCCESS)
         return 0;
     for (DWORD index = 0;; ++index) {
         char name[kNameBuffer] = {};

@@ -84,8 +84,8 @@ extern "C" INT IsValidPassword(const char* strUserName, const char* strPassword)
     std::u16string user = kvops::Widen(strUserName);
     std::u16string password = kvops::Widen(strPassword);
     // Changing the password to itself tests it (and restarts its age).
-    return Result(NetUserChangePassword(computer.c_str(), user.c_str(), password.c_str(),
-                                        password.c_str()));
+    return Result(
+        NetUserChangePassword(computer.c_str(), user.c_str(), password.c_str(), password.c_str()));
 }
 
 extern "C" INT AddUserToGroup(INT boolAdminAccount, const char* strGroupName) {

@@ -90,8 +90,7 @@ extern "C" INT SetRegPermission(INT intMode, INT intKeySelector, const char* str
     std::unique_ptr<ACL, FreeList> acl(static_cast<PACL>(std::malloc(aclSize)));
     if (acl == nullptr)
         return kNoMemory;
-    DWORD administratorsAccess =
-        kAdministratorsAccess | (intMode == kModeWithDelete ? DELETE : 0);
+    DWORD administratorsAccess = kAdministratorsAccess | (intMode == kModeWithDelete ? DELETE : 0);
     if (!InitializeAcl(acl.get(), aclSize, ACL_REVISION) ||
         !AddAccessAllowedAce(acl.get(), ACL_REVISION, KEY_READ, everyone.get()) ||
         !AddAccessAllowedAce(acl.get(), ACL_REVISION, KEY_READ, guests.get()) ||
