@@ -46,10 +46,9 @@ std::set<std::string> DefinedExports(const char* path) {
 }
 
 TEST(ExportsTest, KVOperationsExportsItsTenFunctionsAlone) {
-    std::set<std::string> want = {"AddUserToGroup", "AddWindowsUser",   "DelWindowsUser",
-                                  "GetOSVersion",   "GetSysTzInfo",     "GetUserRights",
-                                  "IsUserPresent",  "IsValidPassword",  "SetRegPermission",
-                                  "StringCompare"};
+    std::set<std::string> want = {
+        "AddUserToGroup", "AddWindowsUser", "DelWindowsUser",  "GetOSVersion",     "GetSysTzInfo",
+        "GetUserRights",  "IsUserPresent",  "IsValidPassword", "SetRegPermission", "StringCompare"};
     EXPECT_EQ(DefinedExports(KVOPERATIONS_MODULE), want);
 }
 

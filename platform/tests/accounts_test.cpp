@@ -102,8 +102,8 @@ class AccountsTest : public MachineTest {
   protected:
     void SetUp() override {
         MachineTest::SetUp();
-        ASSERT_EQ(kvwin::test::SetMachineString(kvwin::kComputerNameKey,
-                                                kvwin::kComputerNameValue, "HOST7"),
+        ASSERT_EQ(kvwin::test::SetMachineString(kvwin::kComputerNameKey, kvwin::kComputerNameValue,
+                                                "HOST7"),
                   ERROR_SUCCESS);
     }
 };
@@ -135,8 +135,7 @@ TEST_F(AccountsTest, NetUserAddRefusesWhatWindowsRefuses) {
               ERROR_INVALID_LEVEL);
     EXPECT_EQ(NetUserAdd(u"\\\\OTHER", 1, reinterpret_cast<LPBYTE>(&info), nullptr),
               NERR_InvalidComputer);
-    EXPECT_EQ(NetUserAdd(u"\\\\host7", 1, reinterpret_cast<LPBYTE>(&info), nullptr),
-              NERR_Success);
+    EXPECT_EQ(NetUserAdd(u"\\\\host7", 1, reinterpret_cast<LPBYTE>(&info), nullptr), NERR_Success);
 }
 
 TEST_F(AccountsTest, NetUserGetInfoGivesLevelTenInOneBlock) {
@@ -176,8 +175,7 @@ TEST_F(AccountsTest, PasswordsAreKeptOnlyAsHashes) {
     EXPECT_NE(bytes.find("$y$"), std::string::npos);
     EXPECT_EQ(NetUserChangePassword(nullptr, u"erin", password.c_str(), password.c_str()),
               ERROR_INVALID_PASSWORD);
-    EXPECT_EQ(NetUserChangePassword(u"HOST7", u"erin", u"Other-Secret-Pw-43", u"x"),
-              NERR_Success);
+    EXPECT_EQ(NetUserChangePassword(u"HOST7", u"erin", u"Other-Secret-Pw-43", u"x"), NERR_Success);
     EXPECT_EQ(NetUserChangePassword(nullptr, u"nobody", u"x", u"x"), NERR_UserNotFound);
 }
 
@@ -266,12 +264,12 @@ TEST_F(AccountsTest, GroupsCanBeRenamedAndKeepTheirSid) {
     EXPECT_EQ(r.name, local);
     std::u16string taken = u"Users";
     LOCALGROUP_INFO_0 clash{taken.data()};
-    EXPECT_EQ(NetLocalGroupSetInfo(nullptr, local.c_str(), 0, reinterpret_cast<LPBYTE>(&clash),
-                                   nullptr),
-              NERR_GroupExists);
-    EXPECT_EQ(NetLocalGroupSetInfo(nullptr, u"Guests", 0, reinterpret_cast<LPBYTE>(&clash),
-                                   nullptr),
-              NERR_GroupNotFound);
+    EXPECT_EQ(
+        NetLocalGroupSetInfo(nullptr, local.c_str(), 0, reinterpret_cast<LPBYTE>(&clash), nullptr),
+        NERR_GroupExists);
+    EXPECT_EQ(
+        NetLocalGroupSetInfo(nullptr, u"Guests", 0, reinterpret_cast<LPBYTE>(&clash), nullptr),
+        NERR_GroupNotFound);
 }
 
 TEST_F(AccountsTest, AStoreWithoutAccountsKnowsTheBuiltInGroupsAndStaysUnwritten) {
