@@ -415,7 +415,7 @@ DWORD RegistryDb::Touch(int64_t key) {
 }
 
 DWORD RegistryDb::GetKeySecurity(int64_t key, bool* present, std::string* dacl) {
-    Statement st(db_, "SELECT security IS NOT NULL, security FROM reg_keys WHERE id = ?1");
+    Statement st(statements_, "SELECT security IS NOT NULL, security FROM reg_keys WHERE id = ?1");
     st.BindAll(key);
     if (DWORD err = FirstRow(st, ERROR_KEY_DELETED))
         return err;
@@ -425,7 +425,7 @@ DWORD RegistryDb::GetKeySecurity(int64_t key, bool* present, std::string* dacl) 
 }
 
 DWORD RegistryDb::SetKeySecurity(int64_t key, std::string_view dacl) {
-    return Change(db_, "UPDATE reg_keys SET security = ?2 WHERE id = ?1", key, dacl);
+    return Change(statements_, "UPDATE reg_keys SET security = ?2 WHERE id = ?1", key, dacl);
 }
 
 std::pair<int64_t, int64_t> RegistryDb::Generation() {
