@@ -178,19 +178,29 @@ extern "C" NET_API_STATUS WINAPI NetUserChangePassword(LPCWSTR domainname, LPCWS
     if (!hash)
         return ERROR_INVALID_PASSWORD;
     std::u16string old = kvwin::WideString(oldpassword);
+    // The old password is checked outside the write transaction (hashing is
+    // slow on purpose, and the store's lock would be held meanwhile); the
+    // change then goes through only if the hash is still the one checked.
+    std::optional<Principal> user;
+    bool admin = false;
+    if (DWORD err = WithAccounts(false, [&](AccountTables& t) -> DWORD {
+            if (DWORD e = FindUser(t, username, &user))
+                return e;
+            return kvwin::accounts::CallerIsAdministrator(t, &admin);
+        }))
+        return err;
+    if ((user->flags & UF_PASSWD_CANT_CHANGE) && !admin)
+        return ERROR_ACCESS_DENIED;
+    if (!kvwin::accounts::PasswordMatches(old, user->passwordHash))
+        return ERROR_INVALID_PASSWORD;
     return WithAccounts(true, [&](AccountTables& t) -> DWORD {
-        std::optional<Principal> user;
-        if (DWORD err = FindUser(t, username, &user))
+        std::optional<Principal> now;
+        if (DWORD err = t.FindBySid(user->sid, &now))
             return err;
-        if (user->flags & UF_PASSWD_CANT_CHANGE) {
-            bool admin = false;
-            if (DWORD err = kvwin::accounts::CallerIsAdministrator(t, &admin))
-                return err;
-            if (!admin)
-                return ERROR_ACCESS_DENIED;
-        }
-        if (!kvwin::accounts::PasswordMatches(old, user->passwordHash))
-            return ERROR_INVALID_PASSWORD;
+        if (!now)
+            return NERR_UserNotFound;
+        if (now->passwordHash != user->passwordHash)
+            return ERROR_INVALID_PASSWORD; // changed meanwhile: the old one no longer holds
         return t.SetPassword(user->sid, *hash);
     });
 }
