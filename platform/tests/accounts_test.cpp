@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -312,6 +313,34 @@ TEST_F(AccountsTest, OnlyAdministratorsChangeAccounts) {
     ASSERT_EQ(AddUser(u"nobody", u"pw"), NERR_Success);
     ASSERT_EQ(AddMembers(u"Administrators", {u"nobody"}), NERR_Success);
     EXPECT_EQ(asNobody([] { return AddUser(u"mallory", u"pw"); }), 0);
+}
+
+TEST_F(AccountsTest, ConcurrentProcessesLoseNoAccount) {
+    constexpr int kProcesses = 4;
+    constexpr int kEach = 5;
+    ASSERT_EQ(kvwin::SeedAccountTables(), ERROR_SUCCESS);
+    std::vector<pid_t> children;
+    for (int p = 0; p < kProcesses; ++p) {
+        children.push_back(kvwin::test::StartChild([p] {
+            for (int i = 0; i < kEach; ++i) {
+                std::string name = "u" + std::to_string(p) + "x" + std::to_string(i);
+                if (AddUser(std::u16string(name.begin(), name.end()), u"pw") != NERR_Success)
+                    return 1;
+            }
+            return 0;
+        }));
+    }
+    for (pid_t child : children)
+        EXPECT_EQ(kvwin::test::WaitChild(child), 0);
+    std::vector<kvwin::AccountListing> accounts;
+    ASSERT_EQ(kvwin::ListAccounts(&accounts), ERROR_SUCCESS);
+    std::set<std::string> sids;
+    for (const auto& a : accounts) {
+        if (!a.isGroup)
+            sids.insert(a.sid);
+    }
+    EXPECT_EQ(sids.size(), static_cast<size_t>(kProcesses * kEach));
+    EXPECT_EQ(MembersOf(u"Users").size(), static_cast<size_t>(kProcesses * kEach));
 }
 
 } // namespace
