@@ -9,6 +9,7 @@ packages=(
     unixodbc unixodbc-dev libsqliteodbc odbc-mariadb
     libsqlite3-dev
     nettle-dev # MD5 and RC4 of the CryptoAPI stand-in
+    libcrypt-dev libicu-dev # password hashes of the stand-in accounts, time-zone names
     sqlite3 mariadb-client # the benchmarks' baselines and the demo's read-back
     mariadb-server lighttpd # the servers of the test fixtures
     libcurl4-openssl-dev    # the HTTP tests and the CGI benchmark
