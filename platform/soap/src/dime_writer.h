@@ -9,6 +9,7 @@
 #pragma once
 
 #include <windef.h>
+#include <winerror.h>
 
 #include <cstdint>
 #include <functional>

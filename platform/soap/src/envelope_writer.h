@@ -6,6 +6,7 @@
 #pragma once
 
 #include <windef.h>
+#include <winerror.h>
 
 #include <string>
 #include <string_view>
