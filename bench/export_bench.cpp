@@ -23,14 +23,16 @@
 #include <sqlite3.h>
 
 #include "bench_support.h"
+#include <kvtest/temp_dir.h>
 
 namespace {
 
 namespace fs = std::filesystem;
-using kvbench::FindFile;
 using kvbench::RunChild;
 using kvbench::RunResult;
-using kvbench::WriteText;
+using kvtest::FindFile;
+using kvtest::ReadFile;
+using kvtest::WriteFile;
 
 long CountLines(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -88,11 +90,11 @@ Setup Prepare(const fs::path& dir, const std::string& sqliteDriver) {
     setup.dir = dir;
     setup.database = dir / "bench.db";
     setup.workgroup = dir / "wg";
-    WriteText(dir / "odbcinst.ini", "[KvSQLite]\nDriver=" + sqliteDriver + "\n");
-    WriteText(dir / "odbc.ini",
+    WriteFile(dir / "odbcinst.ini", "[KvSQLite]\nDriver=" + sqliteDriver + "\n");
+    WriteFile(dir / "odbc.ini",
               "[kvbench]\nDriver=KvSQLite\nDatabase=" + setup.database.string() + "\n");
-    WriteText(setup.workgroup / "tables.csv", "1,Bench,Schema,,,Export,\n");
-    WriteText(setup.workgroup / "Schema/sqlserver/Bench.csv",
+    WriteFile(setup.workgroup / "tables.csv", "1,Bench,Schema,,,Export,\n");
+    WriteFile(setup.workgroup / "Schema/sqlserver/Bench.csv",
               "0,ID,INT,PRIMARY KEY\n1,Name,VARCHAR(100),\n2,Amount,FLOAT,\n3,Created,DATE,\n");
     fs::create_directories(dir / "machine");
     fs::create_directories(dir / "work");
@@ -169,12 +171,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the SQLite ODBC driver (libsqliteodbc) is not installed\n");
         return 1;
     }
-    char pattern[] = "/tmp/kv-bench-export-XXXXXX";
-    if (!mkdtemp(pattern)) {
-        std::perror("mkdtemp");
-        return 1;
-    }
-    const fs::path dir = pattern;
+    const kvtest::TempDir temp("kv-bench-export");
+    const fs::path dir = temp.Path();
     const Setup setup = Prepare(dir, sqliteDriver);
     const fs::path exported = setup.workgroup / "Export/Bench.csv";
 
@@ -189,8 +187,9 @@ int main(int argc, char** argv) {
         const RunResult exportRun = RunExport(setup, dbadmin, runs);
         const long lines = CountLines(exported);
         if (exportRun.exitStatus != 1 || lines != count) {
-            std::fprintf(stderr, "dbadmin export failed: exit %d, %ld of %ld lines; page in %s\n",
-                         exportRun.exitStatus, lines, count, (dir / "page.html").c_str());
+            std::fprintf(stderr, "dbadmin export failed: exit %d, %ld of %ld lines; page:\n%s\n",
+                         exportRun.exitStatus, lines, count,
+                         ReadFile((dir / "page.html").string()).c_str());
             return 1;
         }
         if (count == small) {
@@ -211,7 +210,5 @@ int main(int argc, char** argv) {
         std::printf("  dbadmin peak memory: %ld KiB for %ld rows, %ld KiB for %ld rows\n", smallRss,
                     small, exportRun.maxRssKb, count);
     }
-    std::error_code ignored;
-    fs::remove_all(dir, ignored);
     return status;
 }

@@ -23,15 +23,16 @@
 #include <vector>
 
 #include "bench_support.h"
+#include <kvtest/temp_dir.h>
 
 namespace {
 
 namespace fs = std::filesystem;
-using kvbench::FindFile;
-using kvbench::ReadText;
 using kvbench::RunChild;
 using kvbench::RunResult;
-using kvbench::WriteText;
+using kvtest::FindFile;
+using kvtest::ReadFile;
+using kvtest::WriteFile;
 
 // One generated row: every text has a comma and an apostrophe, so that
 // quoting and doubling are part of the work.
@@ -64,8 +65,8 @@ constexpr const char kCreate[] = "CREATE TABLE Bench (ID INT,Name VARCHAR(100),A
 
 // The workgroup files of a run: table file, column file, data file.
 void WriteWorkgroup(const fs::path& dir, long rows) {
-    WriteText(dir / "tables.csv", "1,Bench,Schema,,Data,Export,\n");
-    WriteText(dir / "Schema" / "sqlserver" / "Bench.csv",
+    WriteFile(dir / "tables.csv", "1,Bench,Schema,,Data,Export,\n");
+    WriteFile(dir / "Schema" / "sqlserver" / "Bench.csv",
               "0,ID,INT,PRIMARY KEY\n1,Name,VARCHAR(100),\n2,Amount,FLOAT,\n3,Created,DATETIME,\n");
     fs::create_directories(dir / "Data");
     std::ofstream data(dir / "Data" / "Bench.csv", std::ios::binary);
@@ -112,26 +113,15 @@ RunResult Better(const RunResult& best, const RunResult& run) {
 class Bench {
   public:
     explicit Bench(Options options) : options_(std::move(options)) {
-        char pattern[] = "/tmp/kvbench-import-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        if (!made) {
-            std::perror("mkdtemp");
-            std::exit(1);
-        }
-        dir_ = made;
         fs::create_directories(dir_ / "odbc");
         fs::create_directories(dir_ / "cgi");
         std::string sqlite = FindFile("/usr/lib/*/odbc/libsqlite3odbc.so");
         std::string maria = FindFile("/usr/lib/*/odbc/libmaodbc.so");
-        WriteText(dir_ / "odbc" / "odbcinst.ini",
+        WriteFile(dir_ / "odbc" / "odbcinst.ini",
                   "[KvSQLite]\nDriver=" + sqlite + "\n\n[KvMariaDB]\nDriver=" + maria + "\n");
-        WriteText(dir_ / "odbc" / "odbc.ini", "");
+        WriteFile(dir_ / "odbc" / "odbc.ini", "");
     }
-    ~Bench() {
-        StopMariaDb();
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
+    ~Bench() { StopMariaDb(); }
 
     void AddDataSource(const std::string& name, const std::string& body) {
         std::ofstream(dir_ / "odbc" / "odbc.ini", std::ios::app) << "[" << name << "]\n"
@@ -161,7 +151,7 @@ class Bench {
         fs::path page = dir_ / "page.html";
         RunResult result =
             RunChild({options_.dbadmin}, &env, "", page.string(), (dir_ / "cgi").string());
-        std::string text = ReadText(page);
+        std::string text = ReadFile(page);
         if (result.exitStatus != 1 || text.find("successfully") == std::string::npos) {
             std::fprintf(stderr, "dbadmin import into %s failed (exit %d):\n%.2000s\n", dsn.c_str(),
                          result.exitStatus, text.c_str());
@@ -178,7 +168,7 @@ class Bench {
     long SqliteCount(const fs::path& db) {
         fs::path out = dir_ / "count.txt";
         RunChild({"sqlite3", db.string(), "SELECT count(*) FROM Bench"}, nullptr, "", out.string());
-        return std::atol(ReadText(out).c_str());
+        return std::atol(ReadFile(out).c_str());
     }
 
     bool StartMariaDb() {
@@ -188,7 +178,7 @@ class Bench {
         if (start.exitStatus != 0) {
             return false;
         }
-        std::istringstream lines(ReadText(services / "mariadb.env"));
+        std::istringstream lines(ReadFile(services / "mariadb.env"));
         std::string line;
         while (std::getline(lines, line)) {
             size_t eq = line.find('=');
@@ -239,7 +229,7 @@ class Bench {
     long MariaCount(const std::string& database) {
         fs::path out = dir_ / "count.txt";
         RunMariaDbClient(database, "", out.string(), {"-N", "-e", "SELECT count(*) FROM Bench"});
-        return std::atol(ReadText(out).c_str());
+        return std::atol(ReadFile(out).c_str());
     }
 
     RunResult RunMariaShell(const std::string& database, long rows) {
@@ -253,7 +243,8 @@ class Bench {
 
   private:
     Options options_;
-    fs::path dir_;
+    kvtest::TempDir temp_{"kvbench-import"};
+    fs::path dir_ = temp_.Path();
     std::map<std::string, std::string> maria_;
     bool mariaStarted_ = false;
 };

@@ -3,7 +3,7 @@
 # small against a large key (per-item cost must stay flat). `ninja
 # bench_registry` runs it.
 add_executable(kv_bench_registry ${CMAKE_CURRENT_LIST_DIR}/registry_bench.cpp)
-target_link_libraries(kv_bench_registry PRIVATE kvwin_platform SQLite::SQLite3)
+target_link_libraries(kv_bench_registry PRIVATE kvwin_platform kv_testsupport SQLite::SQLite3)
 add_custom_target(bench_registry
     COMMAND kv_bench_registry
     DEPENDS kv_bench_registry

@@ -1,6 +1,11 @@
-// What the registry costs over the database it is kept in. Three figures,
+// What the registry costs over the database it is kept in. Four figures,
 // each against a baseline in the same run, on fresh stores in a temporary
 // folder:
+//  - a warm read as a component makes it on every call (RegOpenKeyExA of the
+//    product key's path, RegQueryValueExA, RegCloseKey) against one prepared
+//    SELECT of the same row of the store's own table, on a connection of its
+//    own; the sides alternate in rounds and the medians are compared (goal:
+//    at most 3);
 //  - reading a product setting (open four keys, query, close, as dbadmin
 //    does once per value) against one prepared SELECT of the same value;
 //  - writing a value (create the key, set, close) against one INSERT OR
@@ -8,15 +13,16 @@
 //  - enumerating every value of a key of 10000 values against one of 100,
 //    per value: a ratio near 1 shows the walk is linear.
 //   kv_bench_registry [ROUNDS]
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <sqlite3.h>
 #include <string>
 #include <vector>
 
+#include <kvtest/machine_store.h>
 #include <winreg.h>
 
 namespace {
@@ -114,6 +120,83 @@ double EnumeratePerValue(const char* path, int values, int rounds) {
     return perWalk / values;
 }
 
+// The warm read of a component: open by path, query, close.
+bool OpenQueryClose() {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kProductKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return false;
+    char buffer[254];
+    DWORD size = sizeof(buffer);
+    DWORD type = 0;
+    bool ok = RegQueryValueExA(key, "VersionString", nullptr, &type,
+                               reinterpret_cast<BYTE*>(buffer), &size) == ERROR_SUCCESS;
+    return RegCloseKey(key) == ERROR_SUCCESS && ok;
+}
+
+// The row of the product key's VersionString in the store's own table, read
+// with one prepared SELECT on a connection of its own.
+class StoreRow {
+  public:
+    explicit StoreRow(const std::string& file) {
+        sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_busy_timeout(db_, 60000);
+        key_ = 1; // HKEY_LOCAL_MACHINE
+        for (const char* name : {"software", "dalvorn", "korvane", "5"})
+            key_ = Child(key_, name);
+        sqlite3_prepare_v2(db_, "SELECT type, data FROM reg_values WHERE key_id = ?1 AND fold = ?2",
+                           -1, &select_, nullptr);
+    }
+    ~StoreRow() {
+        sqlite3_finalize(select_);
+        sqlite3_close(db_);
+    }
+    StoreRow(const StoreRow&) = delete;
+    StoreRow& operator=(const StoreRow&) = delete;
+
+    bool Read() {
+        sqlite3_bind_int64(select_, 1, key_);
+        sqlite3_bind_blob(select_, 2, "versionstring", 13, SQLITE_STATIC);
+        bool ok = sqlite3_step(select_) == SQLITE_ROW && sqlite3_column_bytes(select_, 1) == 4;
+        sqlite3_reset(select_);
+        return ok;
+    }
+
+  private:
+    int64_t Child(int64_t parent, const char* name) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db_, "SELECT id FROM reg_keys WHERE parent = ?1 AND fold = ?2", -1, &st,
+                           nullptr);
+        sqlite3_bind_int64(st, 1, parent);
+        sqlite3_bind_blob(st, 2, name, static_cast<int>(std::string(name).size()), SQLITE_STATIC);
+        int64_t id = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
+        sqlite3_finalize(st);
+        return id;
+    }
+
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* select_ = nullptr;
+    int64_t key_ = 0;
+};
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The two sides measured in turn, `rounds` times `calls` calls each; the
+// medians of the rounds.
+void ReportAlternating(const char* what, int rounds, int calls, const std::function<bool()>& side,
+                       const std::function<bool()>& baseline) {
+    std::vector<double> sides, baselines;
+    for (int round = 0; round < rounds; ++round) {
+        sides.push_back(SecondsPer(calls, side));
+        baselines.push_back(SecondsPer(calls, baseline));
+    }
+    const double measured = Median(sides), base = Median(baselines);
+    std::printf("%-34s %10.2f us   baseline %10.2f us   ratio %6.2f (goal: at most 3)\n", what,
+                measured * 1e6, base * 1e6, measured / base);
+}
+
 // The baseline database: one table of (key path, name, value).
 class PlainDb {
   public:
@@ -168,15 +251,8 @@ int main(int argc, char** argv) {
     int rounds = argc > 1 ? std::atoi(argv[1]) : 2000;
     if (rounds <= 0)
         rounds = 2000;
-    std::string pattern = (std::filesystem::temp_directory_path() / "kv-bench-XXXXXX").string();
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    if (mkdtemp(buf.data()) == nullptr) {
-        std::perror("mkdtemp");
-        return 1;
-    }
-    std::string root = buf.data();
-    setenv("KVWIN_MACHINE", (root + "/machine").c_str(), 1);
+    const kvtest::ScopedMachineStore store;
+    const std::string& root = store.Root();
 
     const char version[] = "5.0";
     HKEY key = nullptr;
@@ -188,6 +264,15 @@ int main(int argc, char** argv) {
         return 1;
     }
     RegCloseKey(key);
+    {
+        StoreRow row(store.RegistryFile());
+        if (!OpenQueryClose() || !row.Read()) {
+            std::fprintf(stderr, "cannot read the product setting\n");
+            return 1;
+        }
+        ReportAlternating("warm open, query, close", 11, rounds, OpenQueryClose,
+                          [&] { return row.Read(); });
+    }
     {
         PlainDb plain(root + "/plain.db");
         Report("read a product setting", SecondsPer(rounds, ReadSetting),
@@ -204,8 +289,5 @@ int main(int argc, char** argv) {
     }
     Report("enumerate, per value (10000 vs 100)", EnumeratePerValue("SOFTWARE\\Large", 10000, 5),
            EnumeratePerValue("SOFTWARE\\Small", 100, 500));
-
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
     return 0;
 }

@@ -3,7 +3,9 @@
 # its whole life, each request run the way the web server runs the CGI
 # program (a clean environment, the form in QUERY_STRING or as a POST body).
 # It prints every request's keyword, exit status and message, then the
-# database, a few rows, the exported files and the store state.
+# database, a few rows, the exported files and the store state, and ends by
+# reading each exported file back with the sqlite3 client's CSV reader: the
+# demo fails unless every file holds the rows stored when it was written.
 #
 # usage: examples/demo.sh BUILD_DIR     (KV_DEMO_DIR names the demo folder;
 #                                        a fresh one under /tmp otherwise)
@@ -83,6 +85,50 @@ page_message() {
         print length($_) > 300 ? substr($_, 0, 300) . " ..." : $_;'
 }
 
+# check_export: every table of the table definition file against its export
+# file, read by an independent CSV reader (the sqlite3 client's). The stored
+# side is written as the export writes it: NULL as an empty field, or 0 in a
+# column whose type names INT or FLOAT. The file is read as Windows text, so
+# a CR LF inside a quoted value stands for the line feed stored. Prints one
+# line per table; false when a file does not hold its table's rows.
+check_export() {
+    local ok=0 table columns column name type stored read created file differ rows
+    while IFS=, read -r _ table _; do
+        [ -n "$table" ] || continue
+        columns=$demo/workgroup/Schema/oracle/$table.csv
+        stored="" read="" created="" column=0
+        while IFS=, read -r _ name type _; do
+            column=$((column + 1))
+            created+="${created:+, }c$column"
+            read+="${read:+, }replace(c$column, char(13) || char(10), char(10))"
+            case "$type" in
+            *INT* | *FLOAT*) stored+="${stored:+, }coalesce(nullif(CAST($name AS TEXT), ''), '0')" ;;
+            *) stored+="${stored:+, }coalesce(CAST($name AS TEXT), '')" ;;
+            esac
+        done <"$columns"
+        # A table without its file reads as a file without rows.
+        file=$demo/workgroup/Export/$table.csv
+        [ -f "$file" ] || { file=$demo/no_file.csv; : >"$file"; }
+        differ=$(sqlite3 :memory: \
+            "ATTACH '$demo/at_export.db' AS wg;" \
+            "CREATE TABLE f ($created);" \
+            ".import --csv '$file' f" \
+            "SELECT (SELECT count(*) FROM (SELECT $stored FROM wg.$table EXCEPT SELECT $read FROM f))
+                  + (SELECT count(*) FROM (SELECT $read FROM f EXCEPT SELECT $stored FROM wg.$table))
+                  + abs((SELECT count(*) FROM wg.$table) - (SELECT count(*) FROM f)),
+                    (SELECT count(*) FROM f);" 2>&1) || differ="error: $differ"
+        rows=${differ#*|}
+        if [ "${differ%%|*}" = 0 ]; then
+            printf '  %-18s %s rows, as stored\n' "$table.csv" "$rows"
+        else
+            printf '  %-18s DOES NOT HOLD THE STORED ROWS (%s)\n' "$table.csv" \
+                "$([ "${differ%%|*}" -ge 0 ] 2>/dev/null && echo "${differ%%|*} rows differ" || echo "$differ")"
+            ok=1
+        fi
+    done <"$demo/workgroup/tables.csv"
+    return $ok
+}
+
 step=0
 # request METHOD KEYWORD FIELD=VALUE...: one administration request.
 request() {
@@ -130,6 +176,8 @@ request GET create_schema "${common[@]}" "${workgroup[@]}"
 request POST import "${common[@]}" "${workgroup[@]}"
 request POST import importer_overwrite=Yes "${common[@]}" "${workgroup[@]}"
 request GET export "${common[@]}" "${workgroup[@]}"
+# The rows as the export found them, for the check at the end.
+cp "$demo/korvane_demo.db" "$demo/at_export.db"
 request GET upgrade "${common[@]}" "${workgroup[@]}"
 request GET execute_sql "sql_stmt=SELECT * FROM Issue WHERE Resolution IS NOT NULL" \
     "${common[@]}" "${workgroup[@]}"
@@ -164,3 +212,6 @@ sqlite3 "$demo/vendry_info.db" "SELECT '    state: ' || DB_State FROM Shop_Info;
 echo
 echo "Tables left in the workgroup database:" \
     "$(sqlite3 "$demo/korvane_demo.db" "SELECT count(*) FROM sqlite_master WHERE type='table';" || echo '?')"
+echo
+echo "The exported files read back by the sqlite3 client's CSV reader:"
+check_export || { echo "demo: an exported file does not read back to the rows stored" >&2; exit 1; }

@@ -9,30 +9,17 @@
 #include <cstdlib>
 #include <string>
 
-#include <unistd.h>
-
 #include "pages/pages.h"
+#include <kvtest/temp_dir.h>
 
 namespace kvfuzz {
 
-// One file per process, rewritten for every input and removed at exit.
-class InputFile {
-  public:
-    InputFile() {
-        const char* base = std::getenv("TMPDIR");
-        std::string dir = base && *base ? base : "/tmp";
-        path_ = dir + "/kv_files_fuzz_" + std::to_string(getpid()) + ".csv";
-    }
-    ~InputFile() { std::remove(path_.c_str()); }
-    const std::string& Path() const { return path_; }
-
-  private:
-    std::string path_;
-};
-
+// One file per process, in a folder of its own that goes at exit; rewritten
+// for every input.
 inline const std::string& InputPath() {
-    static const InputFile file;
-    return file.Path();
+    static const kvtest::TempDir dir("kv_files_fuzz");
+    static const std::string path = dir / "input.csv";
+    return path;
 }
 
 inline void SilencePage() {

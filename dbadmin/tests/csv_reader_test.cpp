@@ -68,6 +68,48 @@ TEST_F(CsvReaderTest, TokensOfEachKindOfInput) {
     }
 }
 
+// Data files are read with their last line ended where the file ends, as if
+// its line end were there; a file that ends with a line end reads as before.
+TEST_F(CsvReaderTest, UnendedLastLineOfADataFileIsEnded) {
+    const struct {
+        const char* name;
+        std::string content;
+        std::string expected;
+        int lineCount; // after the end of the file
+    } cases[] = {
+        {"empty file", "", "$", 0},
+        {"last line with line end", "a,b\nc,d\n", "<a><b>/<c><d>/$", 2},
+        {"last line without line end", "a,b\nc,d", "<a><b>/<c><d>/$", 2},
+        {"only line without line end", "x", "<x>/$", 1},
+        {"CR LF lines, the last unended", "a\r\nb", "<a>/<b>/$", 2},
+        {"last field empty after a comma", "a,b\nc,", "<a><b>/<c><>/$", 2},
+        {"last field quoted", "a\n\"b, c\"", "<a>/<b, c>/$", 2},
+        {"quoted then spaces", "a\n\"b\"  ", "<a>/<b>/$", 2},
+        {"spaces only", "a\n  ", "<a>/<>/$", 2},
+        {"apostrophes doubled", "it's", "<it''s>/$", 1},
+        {"empty line at the end stays one", "a\n\n", "<a>/<>/$", 2},
+        {"Ctrl-Z ends the last line", "a\nb\x1a,c\n", "<a>/<b>/$", 2},
+        {"Ctrl-Z after a line end", "a\n\x1a", "<a>/$", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CsvReader reader(File("d.csv", c.content), true, dbadmin::UnendedLastLine::Ended);
+        ASSERT_TRUE(reader.IsOpen());
+        EXPECT_EQ(kvtest::Transcript(reader), c.expected);
+        EXPECT_EQ(reader.LineCount(), c.lineCount);
+        EXPECT_FALSE(reader.StoppedEarly());
+        // The end repeats.
+        TokenStatus status = dbadmin::TokenField;
+        EXPECT_EQ(reader.NextToken(status), "");
+        EXPECT_EQ(status, dbadmin::TokenEndOfFile);
+    }
+
+    // A file that ends inside a quoted field is still no complete read.
+    CsvReader unclosed(File("u.csv", "a\n\"b,c"), true, dbadmin::UnendedLastLine::Ended);
+    EXPECT_EQ(kvtest::Transcript(unclosed), "<a>/$");
+    EXPECT_TRUE(unclosed.UnclosedQuote());
+}
+
 // A file that ends inside a quoted field loses that field and the rest of
 // the file, as at the end of the file, and says so: its callers must not take
 // the partial read for the whole file.

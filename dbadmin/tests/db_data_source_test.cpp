@@ -156,19 +156,29 @@ TEST_F(UnreachableSourceTest, EmptyTextFailsToConnect) {
     EXPECT_NE(source.GetError().find("SQLDriverConnect()"), std::string::npos);
 }
 
-TEST_F(UnreachableSourceTest, TextReachesTheDriverManagerUnchanged) {
+TEST_F(UnreachableSourceTest, BareNameConnectsAsItsDsnAndOtherTextsPassUnchanged) {
     odbc_.AddSqliteSource("kvtest_named");
+    const std::string file = odbc_.DatabaseFile("kvtest_named");
     struct Row {
-        const char* text;
+        const char* name;
+        std::string text;
+        std::string connectionString;
         int result;
     } rows[] = {
-        {"DSN=kvtest_named", 0},
-        {"DSN=kvtest_named;Timeout=2000", 0},
-        // No "DSN=" is added, and unixODBC reads a bare name as no DSN at all.
-        {"kvtest_named", -1},
+        {"bare name", "kvtest_named", "DSN=kvtest_named", 0},
+        {"bare name of no data source", "kvtest_not_there", "DSN=kvtest_not_there", -1},
+        {"DSN keyword", "DSN=kvtest_named", "DSN=kvtest_named", 0},
+        {"keyword pairs", "DSN=kvtest_named;Timeout=2000", "DSN=kvtest_named;Timeout=2000", 0},
+        {"driver and file", "DRIVER={KvSQLite};Database=" + file,
+         "DRIVER={KvSQLite};Database=" + file, 0},
+        // A "=" anywhere makes the text a connection string, which this one
+        // is not.
+        {"name with an equals sign", "kvtest=named", "kvtest=named", -1},
+        {"empty text", "", "", -1},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.text);
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(ConnectionStringFor(row.text), row.connectionString);
         DataSource source(row.text, "", "", environment_, true);
         SQLHDBC handle = SQL_NULL_HDBC;
         EXPECT_EQ(source.GetConnection(&handle), row.result) << source.GetError();

@@ -450,6 +450,34 @@ INSTANTIATE_TEST_SUITE_P(Versions, OsDescriptionTest, ::testing::ValuesIn(kOsRow
                              return std::string(info.param.name);
                          });
 
+// Only the driver's own words count: the report's later lines (the last
+// query above all) may hold any text.
+TEST(ConnectionGoneTest, ConnectionStatesAndTheDriversWordsOnly) {
+    const std::string later = "\nOperation: SQLExecDirect()\nLast Query: INSERT INTO Note "
+                              "VALUES ('connection not open')\n";
+    const struct {
+        const char* name;
+        const char* state;
+        std::string report;
+        bool gone;
+    } cases[] = {
+        {"communication link failure", "08S01", "[ma]Lost connection to server" + later, true},
+        {"no connection", "08003", "[unixODBC]Connection not open" + later, true},
+        {"cannot connect", "08001", "[ma]Can't connect to server" + later, true},
+        {"driver says not open", "S1000", "[drv]Connection not open" + later, true},
+        {"message in other case", "HY000", "[drv]connection NOT open" + later, true},
+        {"words only in the last query", "23000", "[ma]Duplicate entry" + later, false},
+        {"other state", "S1000", "[SQLite]no such table: Note" + later, false},
+        {"state of no failure", "00000", "Unknown ODBC Error" + later, false},
+        {"no state", "", "Empty SQL Statement Error", false},
+        {"class 08 needs the whole state", "08", "[drv]failure", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(IsConnectionGone(c.state, c.report), c.gone);
+    }
+}
+
 TEST(TimestampTest, IsCtimeWithoutTheLineFeed) {
     FixedClock clock;
     EXPECT_EQ(GetTimestamp(), FixedClock::kTimestamp);

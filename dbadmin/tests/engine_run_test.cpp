@@ -215,7 +215,7 @@ TEST_P(EngineRun, ImportCreatesTablesAndStoresValuesAsWritten) {
                      "4," +
                          longText +
                          ",3.5,2026-03-03 11:00:00\n"
-                         "5,No line break after it,1,2026-03-04 12:00:00");
+                         "5,No line break after it,1.25,2026-03-04 12:00:00");
 
     CgiResult result = Run("import");
     EXPECT_EQ(result.exitStatus, 1) << result.output;
@@ -227,7 +227,55 @@ TEST_P(EngineRun, ImportCreatesTablesAndStoresValuesAsWritten) {
                   {"1", "He said \"stop\", then left", "2.5", "2026-03-01 09:30:00"},
                   {"2", "O'Brien's report", "-0.25", "<null>"},
                   {"3", "Line one\nLine two", "1.5", "2026-03-02 10:00:00"},
-                  {"4", longText, "3.5", "2026-03-03 11:00:00"}}));
+                  {"4", longText, "3.5", "2026-03-03 11:00:00"},
+                  {"5", "No line break after it", "1.25", "2026-03-04 12:00:00"}}));
+}
+
+TEST_P(EngineRun, LastLineWithoutLineBreakIsLoadedInEveryPass) {
+    const struct {
+        const char* name;
+        const char* keyword;
+        bool overwrite;    // rows 1 and 2 stored before, overwrite on
+        bool initialData;  // the file is the initial data, else the import data
+        const char* lines; // the data file, its last line without a line break
+    } cases[] = {
+        {"initial data", "init_db", false, true, "1,one,1.5,\n2,two,2.5,2026-01-02 03:04:05"},
+        {"import", "import", false, false, "1,one,1.5,\r\n2,two,2.5,2026-01-02 03:04:05"},
+        {"import, last value empty", "import", false, false,
+         "1,one,1.5,2026-01-02 03:04:05\n2,two,2.5,"},
+        {"import with overwrite", "import", true, false,
+         "1,one,1.5,\n2,two,2.5,2026-01-02 03:04:05"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kvtest::RunSql(OdbcConfig::ConnectionString(dsn_), "DROP TABLE Item");
+        kvtest::RunSql(OdbcConfig::ConnectionString(dsn_), "DROP TABLE Registry");
+        if (c.overwrite) {
+            MarkInitialised();
+            Sql("CREATE TABLE Item (ID INT, Title VARCHAR(400), Estimate FLOAT, Opened DATETIME)");
+            Sql("INSERT INTO Item (ID, Title, Estimate, Opened) VALUES (1, 'old', 0, NULL)");
+            Sql("INSERT INTO Item (ID, Title, Estimate, Opened) VALUES (2, 'old', 0, NULL)");
+        }
+        Workgroup wg;
+        wg.Tables("1,Item,Schema,Init,Data,Export,\n");
+        wg.Columns("Item", kItemColumns);
+        if (c.initialData)
+            wg.Init("Item", "5.0", c.lines);
+        else
+            wg.Data("Item", c.lines);
+
+        FormFields extra;
+        if (c.overwrite)
+            extra.emplace_back("importer_overwrite", "Yes");
+        CgiResult result = wg.Run(config_, c.keyword, OdbcConfig::ConnectionString(dsn_), extra);
+        EXPECT_EQ(result.exitStatus, 1) << result.output;
+        EXPECT_EQ(result.output.find(kErrorLineStart), std::string::npos) << result.output;
+        const bool lastEmpty = std::string(c.lines).back() == ',';
+        EXPECT_EQ(Rows("SELECT ID, Title, Estimate, Opened FROM Item ORDER BY ID"),
+                  (std::vector<std::vector<std::string>>{
+                      {"1", "one", "1.5", lastEmpty ? "2026-01-02 03:04:05" : "<null>"},
+                      {"2", "two", "2.5", lastEmpty ? "<null>" : "2026-01-02 03:04:05"}}));
+    }
 }
 
 TEST_P(EngineRun, SurplusValuesStartASecondRow) {

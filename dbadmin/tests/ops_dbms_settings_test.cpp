@@ -102,7 +102,7 @@ TEST_P(DbmsSettingsTest, ServerAccountNotSetWritesEmptyValues) {
     EXPECT_EQ(ValuesOf("5.0"), (DbmsValues{"True", "", ""}));
 }
 
-TEST_P(DbmsSettingsTest, StoreThatCannotBeWrittenIsSilent) {
+TEST_P(DbmsSettingsTest, StoreThatCannotBeWrittenFailsTheRunNamingEachValue) {
     SeedServerAccount();
     SeedValues("5.0", kOld);
     namespace fs = std::filesystem;
@@ -116,8 +116,20 @@ TEST_P(DbmsSettingsTest, StoreThatCannotBeWrittenIsSilent) {
     fs::permissions(machine_.Path(), fs::perms::owner_write, fs::perm_options::add);
     for (const auto& entry : fs::directory_iterator(machine_.Path()))
         fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add);
-    EXPECT_EQ(result.exitStatus, 1) << result.output;
-    EXPECT_TRUE(Contains(result.output, "Action completed."));
+    EXPECT_EQ(result.exitStatus, 255) << result.output;
+    EXPECT_FALSE(Contains(result.output, "Action completed."));
+    EXPECT_EQ(CountOf(result.output, "<BR><BR><P><FONT COLOR=#000000>"), 3u) << result.output;
+    for (const char* value : {"CaseSensitive", "DatabaseUserId", "DatabasePassword"}) {
+        SCOPED_TRACE(value);
+        EXPECT_TRUE(Contains(result.output, std::string("Unable to write the registry value ") +
+                                                value +
+                                                " under HKEY_LOCAL_MACHINE\\SOFTWARE\\Dalvorn\\"
+                                                "Korvane\\5\\5.0: error 5: Access is denied."))
+            << result.output;
+    }
+    // Neither the password nor the user id reaches the page, in any form.
+    EXPECT_FALSE(Contains(result.output, "secret"));
+    EXPECT_FALSE(Contains(result.output, kServerUser));
     EXPECT_EQ(ValuesOf("5.0"), kOld);
 }
 

@@ -188,6 +188,55 @@ TEST_P(ExportTest, StopsWhereTheRunCannotGoOn) {
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(WgFile("Full/Item.csv"))));
 }
 
+// An export file that cannot be created is no success: the file and the
+// system's reason are on the page, the run fails, and the other tables are
+// exported all the same.
+TEST_P(ExportTest, FileThatCannotBeCreatedFailsOnlyItsTable) {
+    Sql("INSERT INTO Item VALUES (1, 'Lamp', 2.5, '2003-09-05', 3, 'h')");
+    Sql("CREATE TABLE Other (ID INT)");
+    Sql("INSERT INTO Other VALUES (7)");
+    WriteWg("Schema/sqlserver/Other.csv", "0,ID,INT,\n");
+    WriteWg("tables.csv", "1,Item,Schema,,,Blocked,\n2,Other,Schema,,,Export,\n");
+    namespace fs = std::filesystem;
+    const struct {
+        const char* name;
+        void (*block)(const std::string& folder);
+        const char* reason;
+    } cases[] = {
+        {"read-only folder",
+         [](const std::string& folder) {
+             fs::create_directories(folder);
+             fs::permissions(
+                 folder, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                 fs::perm_options::remove);
+         },
+         "Permission denied"},
+        {"a folder in the file's place",
+         [](const std::string& folder) { fs::create_directories(folder + "/Item.csv"); },
+         "Is a directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string blocked = WgFile("Blocked");
+        if (fs::exists(blocked))
+            fs::permissions(blocked, fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(blocked);
+        fs::remove_all(WgFile("Export"));
+        c.block(blocked);
+
+        const CgiResult result = RunOp("export");
+
+        fs::permissions(blocked, fs::perms::owner_all, fs::perm_options::add);
+        EXPECT_EQ(result.exitStatus, 255) << result.output;
+        EXPECT_EQ(CountOf(result.output, "<BR><BR><P><FONT COLOR=#000000>"), 1u) << result.output;
+        EXPECT_TRUE(Contains(result.output, "Unable to create the export file " + WgPath() +
+                                                "Blocked\\Item.csv: " + c.reason))
+            << result.output;
+        EXPECT_FALSE(Contains(result.output, "Exported the Korvane tables successfully"));
+        EXPECT_EQ(ReadFile(WgFile("Export/Other.csv")), "7\r\n");
+    }
+}
+
 TEST_P(ExportTest, ImportOfTheExportGivesTheSameRows) {
     InsertItems();
     // A text that starts with a double quote, then rows after it.

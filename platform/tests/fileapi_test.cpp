@@ -4,13 +4,12 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <sys/stat.h>
 
 #include "machine_fixture.h"
 #include <fileapi.h>
+#include <kvtest/temp_dir.h>
 #include <kvwin/host_path.h>
 #include <kvwin/text_file.h>
 
@@ -24,16 +23,10 @@ class FileTest : public MachineTest {
     std::string Path(const std::string& name) const { return root() + "/" + name; }
 
     void WriteRaw(const std::string& name, const std::string& bytes) {
-        std::ofstream out(Path(name), std::ios::binary);
-        out << bytes;
+        ASSERT_TRUE(kvtest::WriteFile(Path(name), bytes)) << name;
     }
 
-    std::string ReadRaw(const std::string& name) {
-        std::ifstream in(Path(name), std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    std::string ReadRaw(const std::string& name) { return kvtest::ReadFile(Path(name)); }
 
     // Everything fgetc gives from the file opened with `mode`.
     std::string ReadThrough(const std::string& name, const char* mode) {

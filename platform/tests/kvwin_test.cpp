@@ -3,17 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <cstdio>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 #include "machine_fixture.h"
+#include <kvtest/process.h>
+#include <kvtest/temp_dir.h>
 #include <sysinfoapi.h>
 #include <winbase.h>
 #include <winnls.h>
@@ -31,24 +28,6 @@ struct ToolRun {
     std::string out;
     std::string err;
 };
-
-std::string Quote(const std::string& word) {
-    std::string quoted = "'";
-    for (char c : word) {
-        if (c == '\'')
-            quoted += "'\\''";
-        else
-            quoted += c;
-    }
-    return quoted + "'";
-}
-
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // A value as the tree dump sees it: type and exact bytes.
 using Tree = std::map<std::string, std::pair<DWORD, std::string>>;
@@ -89,23 +68,12 @@ void DumpTree(HKEY parent, const std::string& path, const std::string& label, Tr
 class KvwinTest : public MachineTest {
   protected:
     ToolRun Kvwin(const std::vector<std::string>& args) {
-        std::string errFile = root() + "/stderr.txt";
-        std::string command = KVWIN_EXE;
-        for (const std::string& arg : args)
-            command += " " + Quote(arg);
-        command += " 2>" + Quote(errFile);
-        ToolRun run;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (pipe == nullptr)
-            return run;
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof(buf), pipe)) > 0)
-            run.out.append(buf, n);
-        int status = pclose(pipe);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        run.err = Slurp(errFile);
-        return run;
+        kvtest::ProcessRequest request;
+        request.argv = {KVWIN_EXE};
+        request.argv.insert(request.argv.end(), args.begin(), args.end());
+        kvtest::ProcessResult result = kvtest::RunProcess(request);
+        return ToolRun{result.termSignal == 0 ? result.exitStatus : -1, result.output,
+                       result.errors};
     }
 
     Tree Dump(const std::string& path) {
@@ -168,7 +136,7 @@ TEST_F(KvwinTest, ExportAndImportKeepEveryKeyTypeAndByte) {
     // Exporting the imported tree gives the same file.
     std::string again = root() + "/again.txt";
     ASSERT_EQ(Kvwin({"reg", "export", "HKEY_LOCAL_MACHINE\\SOFTWARE\\Round", again}).status, 0);
-    EXPECT_EQ(Slurp(again), Slurp(file));
+    EXPECT_EQ(kvtest::ReadFile(again), kvtest::ReadFile(file));
 }
 
 TEST_F(KvwinTest, ImportRejectsBrokenFilesAndChangesNothing) {
@@ -195,7 +163,7 @@ TEST_F(KvwinTest, ImportRejectsBrokenFilesAndChangesNothing) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
         std::string file = root() + "/broken.txt";
-        std::ofstream(file, std::ios::binary) << row.text;
+        ASSERT_TRUE(kvtest::WriteFile(file, row.text));
         ToolRun run = Kvwin({"reg", "import", file});
         EXPECT_EQ(run.status, 1);
         EXPECT_NE(run.err.find(row.lineMention), std::string::npos) << run.err;
@@ -208,7 +176,7 @@ TEST_F(KvwinTest, ImportRejectsBrokenFilesAndChangesNothing) {
 TEST_F(KvwinTest, ImportIntoReadOnlyStoreFailsWhole) {
     ASSERT_EQ(SetMachineString("SOFTWARE\\Existing", "v", "1"), ERROR_SUCCESS);
     std::string file = root() + "/in.txt";
-    std::ofstream(file, std::ios::binary) << "KVWIN REGISTRY 1\n[HKLM\\SOFTWARE\\New]\n";
+    ASSERT_TRUE(kvtest::WriteFile(file, "KVWIN REGISTRY 1\n[HKLM\\SOFTWARE\\New]\n"));
     ASSERT_EQ(chmod(registryFile().c_str(), 0444), 0);
     ToolRun run = Kvwin({"reg", "import", file});
     EXPECT_EQ(run.status, 1);

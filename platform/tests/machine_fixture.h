@@ -1,17 +1,17 @@
-// Test support: every test runs against a fresh machine store (KVWIN_MACHINE
-// names a folder that does not exist yet, inside a fresh temporary folder),
-// plus the Wine-style helpers for checking results, last errors and guard
-// bytes, and small registry helpers for setting up keys.
+// Test support of the platform's tests: every test runs against a fresh
+// machine store (KVWIN_MACHINE names a folder that does not exist yet, inside
+// a fresh temporary folder), plus the Wine-style sentinel and guard byte for
+// checking results and last errors, and small registry helpers for setting
+// up keys.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
+#include <optional>
 #include <string>
-#include <vector>
 
 #include <errhandlingapi.h>
+#include <kvtest/machine_store.h>
 #include <kvwin/reg_key.h>
 #include <kvwin/reg_value.h>
 #include <winreg.h>
@@ -23,36 +23,16 @@ inline constexpr unsigned char kGuard = 0xAB;
 
 class MachineTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        const char* base = std::getenv("KVWIN_TEST_TMP");
-        std::string pattern = std::string(base ? base : "/tmp") + "/kvwin-test-XXXXXX";
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back('\0');
-        ASSERT_NE(mkdtemp(buf.data()), nullptr);
-        root_ = buf.data();
-        store_ = root_ + "/machine";
-        setenv("KVWIN_MACHINE", store_.c_str(), 1);
-    }
-
-    void TearDown() override {
-        unsetenv("KVWIN_MACHINE");
-        std::error_code ec;
-        // Tests make parts read-only; give the write bits back to clean up.
-        for (auto it = std::filesystem::recursive_directory_iterator(root_, ec);
-             it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-            std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                         std::filesystem::perm_options::add, ec);
-        std::filesystem::remove_all(root_, ec);
-    }
+    void SetUp() override { store_.emplace(); }
+    void TearDown() override { store_.reset(); }
 
     // The folder that holds the store folder; free for a test's own files.
-    const std::string& root() const { return root_; }
-    const std::string& store() const { return store_; }
-    std::string registryFile() const { return store_ + "/registry.db"; }
+    const std::string& root() const { return store_->Root(); }
+    const std::string& store() const { return store_->Store(); }
+    std::string registryFile() const { return store_->RegistryFile(); }
 
   private:
-    std::string root_;
-    std::string store_;
+    std::optional<kvtest::ScopedMachineStore> store_;
 };
 
 // Creates (or opens) HKLM\path, sets one value and closes the key.

@@ -1,6 +1,8 @@
 // Several processes on one machine store at the same time: each writes values
 // of its own and increments one shared counter inside a store transaction.
-// Nothing may be lost, and no process may see a torn value.
+// Nothing may be lost, and no process may see a torn value. A process that
+// has read keys and values sees every change another process committed
+// since, however warm its reads are.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -143,6 +145,91 @@ TEST_F(RegistryConcurrencyTest, StoreTransactionWithoutCommitChangesNothing) {
     }
     EXPECT_EQ(ReadMachineValue("SOFTWARE\\Undo", "v").data, std::string("before", 7));
     EXPECT_EQ(ReadMachineValue("SOFTWARE\\Undo\\Sub", "v").err, ERROR_FILE_NOT_FOUND);
+}
+
+// Runs `change` in a child process; true when it succeeded there.
+bool InChild(bool (*change)()) {
+    pid_t pid = fork();
+    if (pid < 0)
+        return false;
+    if (pid == 0)
+        _exit(change() ? 0 : 1);
+    int status = 0;
+    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Opens HKLM\path and reads one value, as a component does on every call.
+kvwin::test::ReadResult OpenAndRead(const char* path, const char* name) {
+    return ReadMachineValue(path, name);
+}
+
+TEST_F(RegistryConcurrencyTest, WarmReadsSeeAnotherProcessCommittedChange) {
+    struct Row {
+        const char* what;
+        const char* path; // opened and read before and after the change
+        const char* name;
+        bool (*change)();
+        LONG errAfter;
+        const char* dataAfter;
+    };
+    const Row rows[] = {
+        {"value changed", "SOFTWARE\\Warm", "v",
+         [] { return SetMachineString("SOFTWARE\\Warm", "v", "after") == ERROR_SUCCESS; },
+         ERROR_SUCCESS, "after"},
+        {"missing value added", "SOFTWARE\\Warm", "absent",
+         [] { return SetMachineString("SOFTWARE\\Warm", "absent", "now") == ERROR_SUCCESS; },
+         ERROR_SUCCESS, "now"},
+        {"value deleted", "SOFTWARE\\Warm", "v",
+         [] {
+             HKEY key = nullptr;
+             return RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Warm", 0, KEY_SET_VALUE, &key) ==
+                        ERROR_SUCCESS &&
+                    RegDeleteValueA(key, "v") == ERROR_SUCCESS && RegCloseKey(key) == ERROR_SUCCESS;
+         },
+         ERROR_FILE_NOT_FOUND, nullptr},
+        {"missing key created", "SOFTWARE\\Warm\\Missing", "v",
+         [] { return SetMachineString("SOFTWARE\\Warm\\Missing", "v", "made") == ERROR_SUCCESS; },
+         ERROR_SUCCESS, "made"},
+        {"key replaced", "SOFTWARE\\Warm\\Sub", "v",
+         [] {
+             return RegDeleteTreeA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Warm\\Sub") == ERROR_SUCCESS &&
+                    SetMachineString("SOFTWARE\\Warm\\Sub", "v", "new") == ERROR_SUCCESS;
+         },
+         ERROR_SUCCESS, "new"},
+        {"key deleted", "SOFTWARE\\Warm\\Sub", "v",
+         [] { return RegDeleteTreeA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Warm\\Sub") == ERROR_SUCCESS; },
+         ERROR_FILE_NOT_FOUND, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        LONG cleared = RegDeleteTreeA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Warm");
+        ASSERT_TRUE(cleared == ERROR_SUCCESS || cleared == ERROR_FILE_NOT_FOUND) << cleared;
+        ASSERT_EQ(SetMachineString("SOFTWARE\\Warm", "v", "before"), ERROR_SUCCESS);
+        ASSERT_EQ(SetMachineString("SOFTWARE\\Warm\\Sub", "v", "old"), ERROR_SUCCESS);
+        // Warm: every read twice, the missing ones too.
+        for (int i = 0; i < 2; ++i) {
+            OpenAndRead(row.path, row.name);
+            OpenAndRead("SOFTWARE\\Warm", "v");
+        }
+        HKEY held = nullptr;
+        ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Warm\\Sub", 0, KEY_READ, &held),
+                  ERROR_SUCCESS);
+        DWORD size = 0;
+        ASSERT_EQ(RegQueryValueExA(held, "v", nullptr, nullptr, nullptr, &size), ERROR_SUCCESS);
+
+        ASSERT_TRUE(InChild(row.change));
+
+        kvwin::test::ReadResult after = OpenAndRead(row.path, row.name);
+        EXPECT_EQ(after.err, row.errAfter);
+        if (row.dataAfter != nullptr)
+            EXPECT_EQ(after.data, std::string(row.dataAfter) + '\0');
+        // A handle to a key that is gone no longer reads it.
+        LONG heldErr = RegQueryValueExA(held, "v", nullptr, nullptr, nullptr, &size);
+        const bool subGone =
+            std::string(row.what) == "key replaced" || std::string(row.what) == "key deleted";
+        EXPECT_EQ(heldErr, subGone ? ERROR_KEY_DELETED : ERROR_SUCCESS);
+        RegCloseKey(held);
+    }
 }
 
 } // namespace

@@ -5,14 +5,13 @@
 // program's store transaction.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <dlfcn.h>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
 
 #include "machine_fixture.h"
 #include <errhandlingapi.h>
+#include <kvtest/process.h>
 #include <kvwin/store_transaction.h>
 #include <winreg.h>
 
@@ -110,19 +109,11 @@ TEST_F(SharedPlatformTest, ModuleWritesJoinTheProgramsStoreTransaction) {
 // after the static objects made later than it are destroyed: the handle
 // table and the store connection must still be there.
 TEST_F(MachineTest, ModuleStillUsesTheRegistryWhileTheProcessExits) {
-    std::string command =
-        std::string(KVWIN_MODULE_EXIT_PROBE) + " " + KVWIN_TEST_MODULE + " 'SOFTWARE\\AtExit' 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string out;
-    char buf[256];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof(buf), pipe)) > 0)
-        out.append(buf, n);
-    int status = pclose(pipe);
-    ASSERT_TRUE(WIFEXITED(status)) << out;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << out;
-    EXPECT_EQ(out, "held: 0\nat exit: set 0, close 0\n");
+    kvtest::ProcessRequest request;
+    request.argv = {KVWIN_MODULE_EXIT_PROBE, KVWIN_TEST_MODULE, "SOFTWARE\\AtExit"};
+    kvtest::ProcessResult run = kvtest::RunProcess(request);
+    EXPECT_EQ(run.exitStatus, 0) << run.errors;
+    EXPECT_EQ(run.output, "held: 0\nat exit: set 0, close 0\n");
     EXPECT_EQ(ReadMachineValue("SOFTWARE\\AtExit", "AtExit").data,
               std::string("written at exit", 16));
 }

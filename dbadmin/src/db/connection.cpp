@@ -77,7 +77,7 @@ Connection::Connection(SQLHENV environment, std::string dsn, std::string userId,
     SQLRETURN rc = SQLAllocConnect(environment_, &handle);
     if (!Succeeded(rc)) {
         error_ = BuildErrorReport(kConnectOperation, kAllocConnectLocation, rc, environment_,
-                                  SQL_NULL_HDBC, SQL_NULL_HSTMT);
+                                  SQL_NULL_HDBC, SQL_NULL_HSTMT, nullptr, &sqlState_);
         return;
     }
     handle_ = handle;
@@ -96,7 +96,7 @@ Connection::Connection(SQLHENV environment, std::string dsn, std::string userId,
                           completed, kCompletedStringSize, &completedLength, SQL_DRIVER_NOPROMPT);
     if (!Succeeded(rc)) {
         error_ = BuildErrorReport(kDriverConnectOperation, kDriverConnectLocation, rc, environment_,
-                                  handle_, SQL_NULL_HSTMT);
+                                  handle_, SQL_NULL_HSTMT, nullptr, &sqlState_);
         return;
     }
     ReadDriverInfo();
@@ -117,7 +117,7 @@ void Connection::UseLiteralBackslashes() {
     }
     if (!Succeeded(rc))
         error_ = BuildErrorReport(kSessionOperation, kDriverConnectLocation, rc, environment_,
-                                  handle_, statement);
+                                  handle_, statement, nullptr, &sqlState_);
     if (statement != SQL_NULL_HSTMT)
         SQLFreeStmt(statement, SQL_DROP);
 }

@@ -20,6 +20,8 @@ class Connection {
 
     // Empty when the connection is open, else the failing step's report.
     std::string GetError() const { return error_; }
+    // The SQL state of that report; empty while there is none.
+    const std::string& SqlState() const { return sqlState_; }
     SQLHDBC Handle() const { return handle_; }
     bool LazyColumns() const { return lazyColumns_; }
     bool InOrderGetData() const { return inOrderGetData_; }
@@ -54,6 +56,7 @@ class Connection {
     std::string userId_;
     std::string password_;
     std::string error_;
+    std::string sqlState_;
     std::string apiConformance_;
     char driverName_[kInfoFieldSize] = {};
     char driverOdbcVersion_[kInfoFieldSize] = {};

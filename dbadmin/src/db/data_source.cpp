@@ -27,9 +27,15 @@ bool Succeeded(SQLRETURN rc) {
 
 } // namespace
 
+std::string ConnectionStringFor(const std::string& dataSourceText) {
+    if (dataSourceText.empty() || dataSourceText.find('=') != std::string::npos)
+        return dataSourceText;
+    return "DSN=" + dataSourceText;
+}
+
 DataSource::DataSource(std::string dsn, std::string userId, std::string password,
                        OdbcEnvironment& environment, bool autoCommit)
-    : environment_(environment), dsn_(std::move(dsn)), userId_(std::move(userId)),
+    : environment_(environment), dsn_(ConnectionStringFor(dsn)), userId_(std::move(userId)),
       password_(std::move(password)), autoCommit_(autoCommit) {}
 
 DataSource::~DataSource() {
@@ -47,6 +53,8 @@ int DataSource::GetConnection(SQLHDBC* connectionHandle) {
     auto connection = std::make_unique<Connection>(environment_.Handle(), dsn_, userId_, password_);
     if (!connection->GetError().empty()) {
         error_ = connection->GetError();
+        if (IsConnectionGone(connection->SqlState(), error_))
+            connectionLost_ = true;
         return -1; // the failed attempt is destroyed; the next call tries again
     }
     lazyColumns_ = connection->LazyColumns();

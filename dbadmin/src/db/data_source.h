@@ -13,8 +13,16 @@ namespace dbadmin {
 
 class Connection;
 
+// The connection string that the driver manager gets for a data-source text.
+// A bare data-source name (a text without "=") names the DSN of that name,
+// as "DSN=name": the driver manager connects a data source by name only
+// after that keyword. Any other text is a connection string already and
+// passes unchanged, and so does an empty one.
+std::string ConnectionStringFor(const std::string& dataSourceText);
+
 class DataSource {
-public:
+  public:
+    // dsn is the data-source text: a bare DSN name or a connection string.
     DataSource(std::string dsn, std::string userId, std::string password,
                OdbcEnvironment& environment, bool autoCommit);
     ~DataSource();
@@ -33,12 +41,18 @@ public:
     int Rollback();
     std::string GetError() const { return error_; }
 
+    // The connection is gone: a statement failed with a connection state, or
+    // the connection could not be opened with one. Nothing sent on this data
+    // source can succeed any more, so its steps stop after that one report.
+    bool ConnectionLost() const { return connectionLost_; }
+    void MarkConnectionLost() { connectionLost_ = true; }
+
     OdbcEnvironment& Environment() const { return environment_; }
     bool AutoCommit() const { return autoCommit_; }
     bool LazyColumns() const { return lazyColumns_; }
     bool InOrderGetData() const { return inOrderGetData_; }
 
-private:
+  private:
     int EndTransaction(SQLUSMALLINT completion, const char* noConnectionCode,
                        const char* failedCode);
 
@@ -52,6 +66,7 @@ private:
     bool inOrderGetData_ = false;
     DbmsType dbmsType_ = DbmsOther;
     bool autoCommit_;
+    bool connectionLost_ = false;
 };
 
 } // namespace dbadmin

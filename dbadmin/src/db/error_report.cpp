@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string_view>
 
 #include "ascii_text.h"
 #include "settings/product_settings.h"
@@ -67,6 +68,13 @@ std::string ProductTypePiece() {
 }
 
 } // namespace
+
+bool IsConnectionGone(const std::string& sqlState, const std::string& report) {
+    if (sqlState.size() == 5 && sqlState.compare(0, 2, "08") == 0)
+        return true;
+    const std::string_view message = std::string_view(report).substr(0, report.find('\n'));
+    return ContainsIgnoreCase(message, "connection not open");
+}
 
 std::string GetTimestamp() {
     time_t now = WinTime(nullptr);

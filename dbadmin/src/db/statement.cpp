@@ -69,6 +69,7 @@ Statement::Statement(DataSource& dataSource, const char* sqlText) : dataSource_(
     if (!Succeeded(rc)) {
         error_ = BuildErrorReport(kAllocStmtOperation, kAllocStmtLocation, rc, SQL_NULL_HENV,
                                   connectionHandle_, SQL_NULL_HSTMT, &nativeError_, &sqlState_);
+        NoteFailure();
         lastReturnCode_ = rc;
         return;
     }
@@ -84,6 +85,7 @@ Statement::Statement(DataSource& dataSource, const char* sqlText) : dataSource_(
             dataSource_.AutoCommit() ? kExecAutoCommitLocation : kExecTransactionLocation;
         error_ = BuildErrorReport(kExecDirectOperation, location, rc, SQL_NULL_HENV,
                                   connectionHandle_, statementHandle_, &nativeError_, &sqlState_);
+        NoteFailure();
         lastReturnCode_ = rc;
         return;
     }
@@ -134,6 +136,7 @@ Statement::Statement(DataSource& dataSource, const char* sqlText) : dataSource_(
     if (!Succeeded(rc)) {
         error_ = BuildErrorReport(kFetchOperation, kFirstFetchLocation, rc, SQL_NULL_HENV,
                                   connectionHandle_, statementHandle_, &nativeError_, &sqlState_);
+        NoteFailure();
         lastReturnCode_ = rc;
         return;
     }
@@ -177,11 +180,27 @@ int Statement::NextRow() {
     if (columnCount_ <= 0)
         return 0;
     std::fill(haveValue_.begin(), haveValue_.end(), 0);
-    if (!Succeeded(SQLFetch(statementHandle_)))
+    const SQLRETURN rc = SQLFetch(statementHandle_);
+    if (rc == SQL_NO_DATA_FOUND)
         return 0;
+    if (!Succeeded(rc)) {
+        // A fetch that fails is no end of the rows: its report tells the
+        // caller that the rows read so far are not all of them.
+        error_ = BuildErrorReport(kFetchOperation, kFirstFetchLocation, rc, SQL_NULL_HENV,
+                                  connectionHandle_, statementHandle_, &nativeError_, &sqlState_);
+        lastReturnCode_ = rc;
+        NoteFailure();
+        return 0;
+    }
     if (!dataSource_.LazyColumns())
         FetchColumns(0, columnCount_ - 1);
     return 1;
+}
+
+// A failure that shows the connection gone ends the use of the data source.
+void Statement::NoteFailure() {
+    if (IsConnectionGone(sqlState_, error_))
+        dataSource_.MarkConnectionLost();
 }
 
 void Statement::FetchColumns(int from, int to) {
@@ -223,6 +242,7 @@ void Statement::ReadColumn(int index) {
     if (!Succeeded(rc)) {
         error_ = BuildErrorReport(kGetDataOperation, kGetDataLocation, rc, SQL_NULL_HENV,
                                   connectionHandle_, statementHandle_, &nativeError_, &sqlState_);
+        NoteFailure();
         lastReturnCode_ = rc;
         return;
     }

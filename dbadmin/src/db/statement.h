@@ -33,7 +33,8 @@ class Statement {
     // GetValue of the column at index; null for an index out of range.
     const std::string* GetValueAt(int index);
     // 1 when a further row is current; 0 at the end, on a failed fetch and
-    // for a statement without result columns.
+    // for a statement without result columns. A failed fetch also leaves its
+    // report in GetError().
     int NextRow();
 
     const std::string& SqlState() const { return sqlState_; }
@@ -50,6 +51,7 @@ class Statement {
     };
 
     void FetchColumns(int from, int to);
+    void NoteFailure();
     void ReadColumn(int index);
 
     std::string sqlState_;

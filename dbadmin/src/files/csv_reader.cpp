@@ -31,7 +31,8 @@ enum ReadState {
 
 } // namespace
 
-CsvReader::CsvReader(const std::string& path, bool sqlEscape) : path_(path), sqlEscape_(sqlEscape) {
+CsvReader::CsvReader(const std::string& path, bool sqlEscape, UnendedLastLine lastLine)
+    : path_(path), sqlEscape_(sqlEscape), endLastLine_(lastLine == UnendedLastLine::Ended) {
     if (path.size() > MaxPathChars)
         return;
     file_ = WinFOpen(path.c_str(), "r");
@@ -115,8 +116,14 @@ std::string CsvReader::NextToken(TokenStatus& status) {
         if (c == EOF) {
             if (ferror(file_))
                 return EndOfFile(status, StopReadError);
-            return EndOfFile(status, state == InQuoted ? StopUnclosedQuote : StopNone);
+            if (state == InQuoted)
+                return EndOfFile(status, StopUnclosedQuote);
+            if (!endLastLine_ || !lineHasText_)
+                return EndOfFile(status, StopNone);
+            // The last line ends here, as if its line end were in the file.
+            c = '\n';
         }
+        lineHasText_ = true;
 
         switch (state) {
         case BeforeField:
@@ -132,7 +139,7 @@ std::string CsvReader::NextToken(TokenStatus& status) {
             if (c == ',')
                 return FinishField(FieldPlain);
             if (IsLineEndChar(c)) {
-                pendingLineEnd_ = true;
+                EndLine();
                 return FinishField(FieldPlain);
             }
             break;
@@ -145,7 +152,7 @@ std::string CsvReader::NextToken(TokenStatus& status) {
             if (c == ',')
                 return FinishField(FieldQuoted);
             if (IsLineEndChar(c)) {
-                pendingLineEnd_ = true;
+                EndLine();
                 return FinishField(FieldQuoted);
             }
             if (c == ' ')

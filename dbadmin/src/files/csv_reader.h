@@ -16,9 +16,16 @@ enum TokenStatus {
     TokenNoFile = 3,
 };
 
+// What the reader does with a last line that has no line end after it.
+enum class UnendedLastLine {
+    Dropped, // its text is no field: definition files and upgrade scripts
+    Ended,   // read as if its line end were there: data files
+};
+
 class CsvReader {
   public:
-    CsvReader(const std::string& path, bool sqlEscape);
+    CsvReader(const std::string& path, bool sqlEscape,
+              UnendedLastLine lastLine = UnendedLastLine::Dropped);
     ~CsvReader();
     CsvReader(const CsvReader&) = delete;
     CsvReader& operator=(const CsvReader&) = delete;
@@ -50,6 +57,11 @@ class CsvReader {
     enum FieldKind { FieldPlain, FieldQuoted };
 
     std::string EndOfFile(TokenStatus& status, StopReason reason);
+    // A line end closes the current field; the next token is that line end.
+    void EndLine() {
+        pendingLineEnd_ = true;
+        lineHasText_ = false;
+    }
     std::string FinishField(FieldKind kind) const;
     int NextChar();
     bool Refill();
@@ -64,6 +76,9 @@ class CsvReader {
     std::string token_;
     int lineCount_ = 0;
     bool sqlEscape_;
+    bool endLastLine_;
+    // A character of the current line has been read since its line began.
+    bool lineHasText_ = false;
     bool pendingLineEnd_ = false;
     bool atEnd_ = false;
     StopReason stop_ = StopNone;

@@ -6,7 +6,9 @@ namespace dbadmin {
 bool OpenDataFile(std::unique_ptr<CsvReader>& readerSlot, const std::string& path) {
     // The old reader closes its file before the new one opens.
     readerSlot.reset();
-    readerSlot = std::make_unique<CsvReader>(path, true);
+    // Many tools end a data file's last line without a line break: it is
+    // loaded as if the line break were there.
+    readerSlot = std::make_unique<CsvReader>(path, true, UnendedLastLine::Ended);
     return readerSlot->IsOpen();
 }
 

@@ -1,7 +1,8 @@
 // Records which DBMS a workgroup uses: migrate_data writes the per-DBMS
 // values of a version subkey of the product registry key, and after the
 // schema and data engine has run the DBMS name goes into row 1 of the
-// workgroup's Preferences table. Neither step reports a failure.
+// workgroup's Preferences table. A value that cannot be written fails
+// migrate_data; the DatabaseType update reports nothing.
 #include <string>
 #include <string_view>
 
@@ -12,7 +13,9 @@
 #include "ops/server_account.h"
 #include "pages/pages.h"
 #include "request/request_settings.h"
+#include "run_state.h"
 #include "settings/product_settings.h"
+#include "settings/system_error_text.h"
 
 namespace dbadmin {
 namespace {
@@ -20,6 +23,7 @@ namespace {
 constexpr char kCaseSensitiveValue[] = "CaseSensitive";
 constexpr char kUserIdValue[] = "DatabaseUserId";
 constexpr char kPasswordValue[] = "DatabasePassword";
+constexpr char kValueNotWrittenText[] = "Unable to write the registry value ";
 
 struct DbmsRow {
     std::string_view db;
@@ -53,10 +57,28 @@ void WriteDbmsSettings(const std::string& subkey) {
     if (row->serverAccount)
         account = ReadServerAccount();
     // The web application reads these values as they stand, the password
-    // included. Failed writes are passed over.
-    WriteProductSetting(subkey, kCaseSensitiveValue, row->caseSensitive);
-    WriteProductSetting(subkey, kUserIdValue, account.userId);
-    WriteProductSetting(subkey, kPasswordValue, account.password);
+    // included. A value that cannot be written is named on the page (never
+    // its content) and fails the run; the others are still tried.
+    const struct {
+        const char* name;
+        std::string value;
+    } values[] = {
+        {kCaseSensitiveValue, row->caseSensitive},
+        {kUserIdValue, account.userId},
+        {kPasswordValue, account.password},
+    };
+    for (const auto& entry : values) {
+        LSTATUS status = ERROR_SUCCESS;
+        if (WriteProductSetting(subkey, entry.name, entry.value, &status) == 0)
+            continue;
+        std::string key = kProductKey;
+        if (!subkey.empty())
+            key += "\\" + subkey;
+        WriteErrorLine(std::string(kValueNotWrittenText) + entry.name +
+                       " under HKEY_LOCAL_MACHINE\\" + key + ": " +
+                       DescribeSystemError(static_cast<DWORD>(status)));
+        ErrorFlag = true;
+    }
 }
 
 int UpdateDatabaseType() {

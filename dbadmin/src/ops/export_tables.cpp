@@ -2,7 +2,9 @@
 // CSV file of its own below wg_path, one line per row, the fields in the
 // order of the table's column definition file, so that the import reads the
 // file back. Rows are read and written one at a time.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +38,7 @@ constexpr char kFolderFailedText[] =
 constexpr char kPathTooLongTitle[] = "Path Too Long";
 constexpr char kPathTooLongText[] = "The path of an export file is longer than 1023 characters:<p>";
 constexpr char kWriteFailedText[] = "Unable to write the export file:<p>";
+constexpr char kCreateFailedText[] = "Unable to create the export file ";
 constexpr char kSelectAll[] = "SELECT * FROM ";
 // SQL Server answers a query of an empty table with an invalid cursor state.
 constexpr char kInvalidCursorState[] = "24000";
@@ -62,12 +65,16 @@ class ExportFile {
   public:
     explicit ExportFile(std::string path) : path_(std::move(path)) {
         file_ = WinFOpen(path_.c_str(), "w");
+        if (!file_)
+            openError_ = errno;
     }
     ~ExportFile() { Close(); }
     ExportFile(const ExportFile&) = delete;
     ExportFile& operator=(const ExportFile&) = delete;
 
     bool IsOpen() const { return file_ != nullptr; }
+    // Why the file could not be created: the C runtime's text of its error.
+    std::string OpenError() const { return std::strerror(openError_); }
     void Write(const std::string& text) {
         pending_ += text;
         if (pending_.size() >= kPendingSize)
@@ -101,6 +108,7 @@ class ExportFile {
     FILE* file_ = nullptr;
     std::string pending_;
     bool failed_ = false;
+    int openError_ = 0;
 };
 
 class ExportRun {
@@ -135,6 +143,9 @@ int ExportRun::Run() {
     while (tables.Next(table)) {
         if (ExportTable(table) == -1)
             return -1;
+        // The failure was reported once; no later table can be read.
+        if (dataSource_.ConnectionLost())
+            return Stop();
     }
     return 1;
 }
@@ -153,8 +164,13 @@ int ExportRun::ExportTable(const TableDef& table) {
     }
 
     ExportFile file(path);
-    if (!file.IsOpen())
-        return 1; // a file that cannot be created is passed over
+    if (!file.IsOpen()) {
+        // The table is not exported: that is a failure, though the other
+        // tables are still tried.
+        WriteErrorLine(kCreateFailedText + path + ": " + file.OpenError());
+        ErrorFlag = true;
+        return 1;
+    }
 
     const char* tolerated =
         dataSource_.GetDbmsType() == DbmsSqlServer ? kInvalidCursorState : nullptr;
@@ -170,6 +186,16 @@ int ExportRun::ExportTable(const TableDef& table) {
         ColumnDefinitionPath(Settings.wg_path, table.schemaFolder, Settings.db, table.tableName));
     query_.reset();
     return result;
+}
+
+// A value or row that could not be read must not pass for an empty or a
+// missing one: the table's file goes, the failure is shown, the export goes
+// on with the next table.
+int DropUnreadTable(ExportFile& file, const Statement& rows) {
+    file.CloseAndDelete();
+    WriteErrorLine(rows.GetError());
+    ErrorFlag = true;
+    return 1;
 }
 
 int ExportRun::WriteRows(ExportFile& file, const std::string& path, const std::string& columnPath) {
@@ -192,17 +218,14 @@ int ExportRun::WriteRows(ExportFile& file, const std::string& path, const std::s
                 line += ',';
             AppendExportField(line, columns.Records()[i], rows.GetValueAt(indexes[i]));
         }
-        if (!rows.GetError().empty()) {
-            // A value that could not be read must not pass for an empty one:
-            // the table's file goes, the failure is shown, the export goes on.
-            file.CloseAndDelete();
-            WriteErrorLine(rows.GetError());
-            ErrorFlag = true;
-            return 1;
-        }
+        if (!rows.GetError().empty())
+            return DropUnreadTable(file, rows);
         line += '\n';
         file.Write(line);
     } while (rows.NextRow());
+    // A fetch that failed ended the rows early.
+    if (!rows.GetError().empty())
+        return DropUnreadTable(file, rows);
 
     if (!file.Close()) {
         // A cut-off file must not pass for a complete export.

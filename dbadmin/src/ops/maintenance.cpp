@@ -3,7 +3,7 @@
 // rows and running one statement of the administrator's. Each step opens its
 // own environment and data source in auto-commit mode, so every statement is
 // committed as soon as it has run, and a failed statement does not stop the
-// ones after it.
+// ones after it, unless it found the connection lost.
 #include <optional>
 #include <string>
 
@@ -117,6 +117,8 @@ void RunUpgradeScript(DataSource& dataSource, const std::string& path) {
             return;
         }
         RunUpgradeStatement(dataSource, field.c_str());
+        if (dataSource.ConnectionLost())
+            return; // reported once; no statement after it can run
     }
     if (reader.StoppedEarly()) {
         // The rest of the script was not run: that is no success.
@@ -143,6 +145,9 @@ int RunForEveryTable(const std::string& prefix, const std::string& suffix,
             continue;
         WriteErrorLine(statement.GetError());
         ErrorFlag = true;
+        // A lost connection fails every later table the same way.
+        if (workgroup->Source().ConnectionLost())
+            break;
     }
     return 1;
 }
@@ -168,6 +173,8 @@ int RunUpgradeScripts() {
     while (tables.Next(table)) {
         if (!table.upgradeScript.empty())
             RunUpgradeScript(workgroup->Source(), Settings.wg_path + table.upgradeScript);
+        if (workgroup->Source().ConnectionLost())
+            break;
     }
     return ErrorFlag ? -1 : 1;
 }

@@ -24,7 +24,7 @@ int ExecuteSqlStatement();
 bool CheckShopState(const std::string& state, bool& unusable);
 int UpdateShopState();
 
-// DBMS settings.
+// DBMS settings. A value that cannot be written sets ErrorFlag.
 void WriteDbmsSettings(const std::string& subkey);
 int UpdateDatabaseType();
 

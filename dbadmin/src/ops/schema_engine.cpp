@@ -56,7 +56,7 @@ class SchemaRun {
   public:
     SchemaRun(OdbcEnvironment& environment, bool isVendry, bool create, bool populate,
               bool overwrite, bool initData)
-        : dataSource_(isVendry ? std::string(kStoreRegistryConnection) : Settings.datasource,
+        : dataSource_(isVendry ? std::string(kStoreRegistryName) : Settings.datasource,
                       Settings.db_user_id, Settings.db_pwd, environment, true),
           create_(create), populate_(populate), overwrite_(overwrite), initData_(initData) {}
 
@@ -64,6 +64,7 @@ class SchemaRun {
 
   private:
     int RunTable(const TableDef& table);
+    int TransactionFailed();
     // Opens a data file into the reader slot; false when it cannot be opened.
     bool OpenData(const std::string& path) { return OpenDataFile(reader_, path); }
 
@@ -95,7 +96,10 @@ int SchemaRun::Run(bool isVendry) {
             return -1;
         }
     }
-    dataSource_.BeginTransaction();
+    // Without manual-commit mode no table could be rolled back.
+    if (dataSource_.BeginTransaction() != 0) {
+        return TransactionFailed();
+    }
 
     const std::string& tablePath = Settings.db_def_path;
     if (RefuseLongPath(tablePath)) {
@@ -114,8 +118,19 @@ int SchemaRun::Run(bool isVendry) {
             return -1;
         }
     }
-    dataSource_.Commit();
+    if (dataSource_.Commit() != 0) {
+        return TransactionFailed();
+    }
     return 1;
+}
+
+// A transaction call that failed ends the run: its report as the error line,
+// and the open work rolled back, so that nothing of it counts as stored.
+int SchemaRun::TransactionFailed() {
+    WriteErrorLine(dataSource_.GetError());
+    ErrorFlag = true;
+    dataSource_.Rollback();
+    return -1;
 }
 
 int SchemaRun::RunTable(const TableDef& table) {
@@ -123,7 +138,9 @@ int SchemaRun::RunTable(const TableDef& table) {
         return 1;
     }
     // Makes the previous table's statements permanent.
-    dataSource_.Commit();
+    if (dataSource_.Commit() != 0) {
+        return TransactionFailed();
+    }
 
     const std::string columnPath =
         ColumnDefinitionPath(Settings.wg_path, table.schemaFolder, Settings.db, table.tableName);
@@ -150,6 +167,10 @@ int SchemaRun::RunTable(const TableDef& table) {
 
     if (create_) {
         ExecuteTolerating(dataSource_, statement_, texts.createText, kTableExistsState, false);
+        if (dataSource_.ConnectionLost()) {
+            dataSource_.Rollback();
+            return -1;
+        }
     }
 
     TableWork work{dataSource_, table.tableName, columns,   texts,

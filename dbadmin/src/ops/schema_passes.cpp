@@ -57,7 +57,10 @@ class RowAssembler {
             break;
         case DataPass::Import:
             row_ += ')';
-            if (!work_.overwrite || !haveKeyTerm_ || !RowExists()) {
+            // A lost connection fails the existence query, and the insert
+            // would fail the same way.
+            if (!work_.overwrite || !haveKeyTerm_ ||
+                (!RowExists() && !work_.dataSource.ConnectionLost())) {
                 ExecuteTolerating(work_.dataSource, work_.statementSlot, row_, kDuplicateKeyState,
                                   false);
             }
@@ -126,12 +129,16 @@ int RunDataPass(DataPass pass, const TableWork& work, CsvReader& reader) {
         std::string token = reader.NextToken(status);
         if (status == TokenLineEnd) {
             row.FinishRow();
+            if (work.dataSource.ConnectionLost())
+                return -1; // reported once by the failed statement; no row can follow
             continue;
         }
         if (status != TokenField) {
-            // End of file: an unfinished last row is dropped. A reader that
-            // stopped before the end (an over-long field, a read error) has
-            // not delivered the whole file, so nothing of it may count.
+            // End of file: the reader has ended the last line, also one
+            // without a line break, so no row is left unfinished. A reader
+            // that stopped before the end (an over-long field, a read error,
+            // an unclosed quote) has not delivered the whole file, so nothing
+            // of it may count.
             if (reader.StoppedEarly())
                 return RefuseDataFile(kUnreadableFileText, reader);
             return 0;
@@ -141,6 +148,8 @@ int RunDataPass(DataPass pass, const TableWork& work, CsvReader& reader) {
         }
         if (row.RowFull()) {
             row.FinishRow();
+            if (work.dataSource.ConnectionLost())
+                return -1;
         }
         const ColumnDef& column = row.AddValue(token);
         if (ReportCsvError(reader.Path(), reader, column) == -1) {

@@ -30,8 +30,10 @@ struct TableWork {
 };
 
 // Reads the whole data file and executes one statement per row. Returns 0 at
-// the end of the file and -1 after it has written the page of an invalid
-// value (ErrorFlag set); the caller then rolls the table back and stops.
+// the end of the file, and -1 after it has written the page of an invalid
+// value or when a statement has found the connection lost (its error line
+// written); ErrorFlag is set then, and the caller rolls the table back and
+// stops.
 int RunDataPass(DataPass pass, const TableWork& work, CsvReader& reader);
 
 } // namespace dbadmin

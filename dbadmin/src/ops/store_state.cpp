@@ -62,7 +62,7 @@ bool CheckShopState(const std::string& state, bool& unusable) {
         unusable = true;
         return false;
     }
-    DataSource registry(kStoreRegistryConnection, "", "", environment, true);
+    DataSource registry(std::string(kStoreRegistryName), "", "", environment, true);
     const std::string query = kSelectShop + SqlStringLiteral(Settings.datasource);
     Statement shop(registry, query.c_str());
     if (!shop.GetError().empty()) {
@@ -87,7 +87,7 @@ int UpdateShopState() {
         WritePageText(environment.GetError());
         return -1;
     }
-    DataSource registry(kStoreRegistryConnection, "", "", environment, true);
+    DataSource registry(std::string(kStoreRegistryName), "", "", environment, true);
     SQLHDBC connection = SQL_NULL_HDBC;
     if (registry.GetConnection(&connection) != 0)
         return -1;

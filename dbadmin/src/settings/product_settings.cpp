@@ -39,11 +39,13 @@ class KeyChain {
   public:
     HKEY Last() const { return keys_.empty() ? HKEY_LOCAL_MACHINE : keys_.back().Get(); }
 
-    bool Create(const char* name) {
+    // false with the call's result in status when the key cannot be made.
+    bool Create(const char* name, LSTATUS* status) {
         RegKey key;
         DWORD disposition = 0;
-        if (RegCreateKeyExA(Last(), name, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr,
-                            key.Out(), &disposition) != ERROR_SUCCESS)
+        *status = RegCreateKeyExA(Last(), name, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE,
+                                  nullptr, key.Out(), &disposition);
+        if (*status != ERROR_SUCCESS)
             return false;
         keys_.push_back(std::move(key));
         return true;
@@ -70,19 +72,21 @@ class KeyChain {
 } // namespace
 
 int WriteProductSetting(const std::string& subkey, const std::string& valueName,
-                        const std::string& value) {
+                        const std::string& value, LSTATUS* status) {
+    LSTATUS result = ERROR_SUCCESS;
+    if (!status)
+        status = &result;
     KeyChain keys;
     for (const char* name : kProductKeyPath) {
-        if (!keys.Create(name))
+        if (!keys.Create(name, status))
             return -1;
     }
-    if (!keys.Create(subkey.c_str()))
+    if (!keys.Create(subkey.c_str(), status))
         return -1;
     const auto* data = reinterpret_cast<const BYTE*>(value.c_str());
-    if (RegSetValueExA(keys.Last(), valueName.c_str(), 0, REG_SZ, data,
-                       static_cast<DWORD>(value.size() + 1)) != ERROR_SUCCESS)
-        return -1;
-    return 0;
+    *status = RegSetValueExA(keys.Last(), valueName.c_str(), 0, REG_SZ, data,
+                             static_cast<DWORD>(value.size() + 1));
+    return *status == ERROR_SUCCESS ? 0 : -1;
 }
 
 std::string ReadProductSetting(const std::string& subkey, const std::string& valueName) {

@@ -23,6 +23,20 @@
 //                           2, ...; an empty item keeps the driver's value
 //   KvFailGetData=N         SQLGetData of column N fails with SQL_ERROR
 //                           (no diagnostic record), as a broken read would
+//   KvFailCommit=N          the N-th commit of a connection (SQLTransact or
+//                           SQLEndTran with SQL_COMMIT, counted from 1) and
+//                           every later one fails with SQL_ERROR (no
+//                           diagnostic record) and commits nothing
+//   KvFailAutoCommit=1      switching SQL_AUTOCOMMIT (either way) fails with
+//                           SQL_ERROR (no diagnostic record) and changes
+//                           nothing
+//   KvLoseConnection=N      from the N-th statement of a connection on
+//                           (SQLExecDirect calls, counted from 1), every
+//                           statement fails as on a connection that has
+//                           gone away: the driver's message names the
+//                           connection as not open ("no such table:
+//                           connection not open", SQLite's own refusal of
+//                           the query it is given instead)
 //
 // Every entry point of the SQLite driver is exported, so its SQLGetFunctions
 // answer holds for this driver too. The SQLite driver's own handles are handed
@@ -56,6 +70,11 @@ struct Settings {
     std::optional<int> apiConformance;
     std::vector<std::optional<SQLLEN>> displaySizes;
     int failGetDataColumn = 0;
+    int failCommitFrom = 0; // 0: commits are forwarded
+    bool failAutoCommit = false;
+    int commits = 0;            // commits asked for on the connection so far
+    int loseConnectionFrom = 0; // 0: statements are forwarded
+    int statementsRun = 0;      // SQLExecDirect calls on the connection so far
 };
 
 std::mutex mutex;
@@ -154,6 +173,12 @@ Settings ReadSettings(const std::string& connectionString) {
         settings.apiConformance = std::atoi(level->c_str());
     if (auto column = Setting(pairs, dsn, "KvFailGetData"); column && !column->empty())
         settings.failGetDataColumn = std::atoi(column->c_str());
+    if (auto from = Setting(pairs, dsn, "KvFailCommit"); from && !from->empty())
+        settings.failCommitFrom = std::atoi(from->c_str());
+    if (auto from = Setting(pairs, dsn, "KvLoseConnection"); from && !from->empty())
+        settings.loseConnectionFrom = std::atoi(from->c_str());
+    if (auto fail = Setting(pairs, dsn, "KvFailAutoCommit"))
+        settings.failAutoCommit = *fail == "1" || strcasecmp(fail->c_str(), "yes") == 0;
     if (auto sizes = Setting(pairs, dsn, "KvDisplaySizes")) {
         size_t pos = 0;
         while (pos <= sizes->size()) {
@@ -190,6 +215,37 @@ std::optional<Settings> SettingsOfStatement(SQLHSTMT stmt) {
         dbc = found->second;
     }
     return SettingsOfConnection(dbc);
+}
+
+// Counts a commit of the connection; true when KvFailCommit makes it fail.
+bool CommitRefused(SQLHDBC dbc) {
+    std::lock_guard lock(mutex);
+    auto found = connections.find(dbc);
+    if (found == connections.end())
+        return false;
+    Settings& settings = found->second;
+    ++settings.commits;
+    return settings.failCommitFrom > 0 && settings.commits >= settings.failCommitFrom;
+}
+
+// Counts a statement of the statement handle's connection; true when
+// KvLoseConnection makes the connection count as gone from it on.
+bool ConnectionGoneFor(SQLHSTMT stmt) {
+    std::lock_guard lock(mutex);
+    auto statement = statements.find(stmt);
+    if (statement == statements.end())
+        return false;
+    auto found = connections.find(statement->second);
+    if (found == connections.end())
+        return false;
+    Settings& settings = found->second;
+    ++settings.statementsRun;
+    return settings.loseConnectionFrom > 0 && settings.statementsRun >= settings.loseConnectionFrom;
+}
+
+bool AutoCommitRefused(SQLHDBC dbc) {
+    auto settings = SettingsOfConnection(dbc);
+    return settings && settings->failAutoCommit;
 }
 
 bool Contains(const char* text, const char* part) {
@@ -411,6 +467,8 @@ SQLRETURN SQL_API SQLNativeSql(SQLHDBC dbc, SQLCHAR* in, SQLINTEGER inLength, SQ
 
 SQLRETURN SQL_API SQLSetConnectAttr(SQLHDBC dbc, SQLINTEGER attribute, SQLPOINTER value,
                                     SQLINTEGER length) {
+    if (attribute == SQL_ATTR_AUTOCOMMIT && AutoCommitRefused(dbc))
+        return SQL_ERROR;
     FORWARD(SQLSetConnectAttr, dbc, attribute, value, length);
 }
 
@@ -420,6 +478,8 @@ SQLRETURN SQL_API SQLGetConnectAttr(SQLHDBC dbc, SQLINTEGER attribute, SQLPOINTE
 }
 
 SQLRETURN SQL_API SQLSetConnectOption(SQLHDBC dbc, SQLUSMALLINT option, SQLULEN value) {
+    if (option == SQL_AUTOCOMMIT && AutoCommitRefused(dbc))
+        return SQL_ERROR;
     FORWARD(SQLSetConnectOption, dbc, option, value);
 }
 
@@ -428,10 +488,14 @@ SQLRETURN SQL_API SQLGetConnectOption(SQLHDBC dbc, SQLUSMALLINT option, SQLPOINT
 }
 
 SQLRETURN SQL_API SQLEndTran(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT completion) {
+    if (type == SQL_HANDLE_DBC && completion == SQL_COMMIT && CommitRefused(handle))
+        return SQL_ERROR;
     FORWARD(SQLEndTran, type, handle, completion);
 }
 
 SQLRETURN SQL_API SQLTransact(SQLHENV env, SQLHDBC dbc, SQLUSMALLINT completion) {
+    if (dbc != SQL_NULL_HDBC && completion == SQL_COMMIT && CommitRefused(dbc))
+        return SQL_ERROR;
     FORWARD(SQLTransact, env, dbc, completion);
 }
 
@@ -519,6 +583,10 @@ SQLRETURN SQL_API SQLGetDiagField(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLIN
 // Statements.
 
 SQLRETURN SQL_API SQLExecDirect(SQLHSTMT stmt, SQLCHAR* text, SQLINTEGER length) {
+    if (ConnectionGoneFor(stmt)) {
+        static SQLCHAR gone[] = "SELECT * FROM \"connection not open\"";
+        FORWARD(SQLExecDirect, stmt, gone, SQL_NTS);
+    }
     FORWARD(SQLExecDirect, stmt, text, length);
 }
 

@@ -205,6 +205,8 @@ CgiResult RunDbadmin(const CgiRequest& request) {
             const ssize_t n = read(fd, buffer, sizeof buffer);
             if (n > 0) {
                 (fd == out.Read() ? result.output : result.errors).append(buffer, n);
+                if (fd == out.Read() && request.onOutput)
+                    request.onOutput(static_cast<int>(pid), result.output);
             } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
                 if (fd == out.Read())
                     out.CloseRead();

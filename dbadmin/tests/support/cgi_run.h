@@ -4,6 +4,7 @@
 // standard output together with the exit status.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -34,6 +35,9 @@ struct CgiRequest {
     std::string program;
     // The run is killed after this many seconds.
     int timeoutSeconds = 60;
+    // Called with the program's process id and its whole output so far each
+    // time more output has arrived; a test can act on the program mid-run.
+    std::function<void(int pid, const std::string& output)> onOutput;
 };
 
 struct CgiResult {

@@ -221,17 +221,24 @@ bool MariaDbTestsEnabled() {
 }
 
 bool ReadMariaDbServer(MariaDbServer* server, std::string* why) {
-    const std::string path = std::string(KV_BINARY_DIR) + "/test-services/mariadb.env";
+    return ReadMariaDbServerFrom(std::string(KV_BINARY_DIR) + "/test-services", server, why);
+}
+
+bool ReadMariaDbServerFrom(const std::string& servicesDir, MariaDbServer* server,
+                           std::string* why) {
+    const std::string path = servicesDir + "/mariadb.env";
     auto values = ReadEnvFile(path);
     server->host = values["MARIADB_HOST"];
     server->port = values["MARIADB_PORT"];
     server->socket = values["MARIADB_SOCKET"];
     server->user = values["MARIADB_USER"];
     server->password = values["MARIADB_PASSWORD"];
+    server->pid = values["MARIADB_PID"];
+    server->base = values["MARIADB_BASE"];
     if (server->host.empty() || server->port.empty() || server->user.empty()) {
         *why = "the MariaDB fixture is not running (no " + path +
                "); run the tests through ctest, or dbadmin/tests/fixtures/mariadb_start.sh " +
-               KV_BINARY_DIR + "/test-services";
+               servicesDir;
         return false;
     }
     return true;
@@ -307,6 +314,10 @@ std::string OdbcConfig::AddMariaDbSource(const std::string& name) {
         ADD_FAILURE() << why;
         return "";
     }
+    return AddMariaDbSource(name, server);
+}
+
+std::string OdbcConfig::AddMariaDbSource(const std::string& name, const MariaDbServer& server) {
     mariaDbServerString_ = "DRIVER={KvMariaDB};SERVER=" + server.host + ";PORT=" + server.port +
                            ";UID=" + server.user + ";PWD=" + server.password;
     const std::string database = UniqueDatabaseName();
@@ -344,6 +355,12 @@ std::string OdbcConfig::AddTestDriverSource(const std::string& name,
         keys.emplace_back("KvDisplaySizes", options.displaySizes);
     if (!options.failGetData.empty())
         keys.emplace_back("KvFailGetData", options.failGetData);
+    if (options.failCommitFrom > 0)
+        keys.emplace_back("KvFailCommit", std::to_string(options.failCommitFrom));
+    if (options.failAutoCommit)
+        keys.emplace_back("KvFailAutoCommit", "1");
+    if (options.loseConnectionFrom > 0)
+        keys.emplace_back("KvLoseConnection", std::to_string(options.loseConnectionFrom));
     AddDataSource(name, "KvTestDriver", keys);
     return name;
 }

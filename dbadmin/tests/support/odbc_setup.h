@@ -26,12 +26,18 @@
 //   KvApiConformance=N      SQL_ODBC_API_CONFORMANCE to report
 //   KvDisplaySizes=a,b,...  SQL_COLUMN_DISPLAY_SIZE of columns 1, 2, ...
 //                           (an empty item keeps the driver's value)
+//   KvFailGetData=N         SQLGetData of column N fails
+//   KvFailCommit=N          the N-th commit of a connection and every later
+//                           one fails, committing nothing
+//   KvFailAutoCommit=1      switching auto-commit fails
+//   KvLoseConnection=N      the N-th statement of a connection and every
+//                           later one fail as on a connection gone away
 // TestDriverOptions below writes them.
 //
-// Data-source texts given to dbadmin are used unchanged as the whole
-// connection string. unixODBC does not take a bare DSN name as a connection
-// string (it answers IM002), so give a DSN as ConnectionString(dsn), that is
-// "DSN=name".
+// dbadmin connects a bare DSN name as "DSN=name" and passes any text with
+// "=" unchanged. The tests' own connections (RunSql) take a whole connection
+// string: unixODBC does not take a bare DSN name as one (it answers IM002),
+// so give a DSN there as ConnectionString(dsn), that is "DSN=name".
 //
 // The driver manager keeps, for about 20 seconds and beyond the reach of any
 // call, which driver a DSN name names, and that a DSN name was not found.
@@ -74,17 +80,25 @@ struct MariaDbServer {
     std::string socket;
     std::string user;
     std::string password;
+    std::string pid;  // the server's process, for a test that stops it
+    std::string base; // the server's folder, which its command line names
 };
 // false with the reason when the fixture's file is missing or incomplete.
 bool ReadMariaDbServer(MariaDbServer* server, std::string* why);
+// The same from the mariadb.env that a fixture of its own wrote into
+// servicesDir (a folder below <build>/test-services).
+bool ReadMariaDbServerFrom(const std::string& servicesDir, MariaDbServer* server, std::string* why);
 
 struct TestDriverOptions {
-    std::string dbmsName;       // KvDbmsName; empty keeps SQLite's name
-    bool dbmsStates = false;    // KvStates
-    std::string getDataLog;     // KvGetDataLog; empty for no record
-    std::string apiConformance; // KvApiConformance; empty keeps SQLite's
-    std::string displaySizes;   // KvDisplaySizes; empty keeps SQLite's
-    std::string failGetData;    // KvFailGetData: a column whose reads fail
+    std::string dbmsName;        // KvDbmsName; empty keeps SQLite's name
+    bool dbmsStates = false;     // KvStates
+    std::string getDataLog;      // KvGetDataLog; empty for no record
+    std::string apiConformance;  // KvApiConformance; empty keeps SQLite's
+    std::string displaySizes;    // KvDisplaySizes; empty keeps SQLite's
+    std::string failGetData;     // KvFailGetData: a column whose reads fail
+    int failCommitFrom = 0;      // KvFailCommit: the first commit that fails
+    bool failAutoCommit = false; // KvFailAutoCommit: switching auto-commit fails
+    int loseConnectionFrom = 0;  // KvLoseConnection: the first statement that fails
 };
 
 // One row of a result; a NULL value is nullopt.
@@ -131,6 +145,8 @@ class OdbcConfig {
     // dropped by its destructor). Returns the DSN, or "" after adding a gtest
     // failure when the server cannot be reached.
     std::string AddMariaDbSource(const std::string& name = "kvtest_mariadb");
+    // The same on another server than the "mariadb" fixture's.
+    std::string AddMariaDbSource(const std::string& name, const MariaDbServer& server);
     // A test-driver data source on a fresh SQLite database <Dir>/<name>.db.
     std::string AddTestDriverSource(const std::string& name, const TestDriverOptions& options);
     // AddSqliteSource or AddMariaDbSource.

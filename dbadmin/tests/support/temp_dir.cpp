@@ -39,6 +39,8 @@ std::string ReadFile(const std::string& path) {
     return content.str();
 }
 
-bool FileExists(const std::string& path) { return std::filesystem::exists(path); }
+bool FileExists(const std::string& path) {
+    return std::filesystem::exists(path);
+}
 
 } // namespace kvtest

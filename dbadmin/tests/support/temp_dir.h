@@ -6,7 +6,7 @@
 namespace kvtest {
 
 class TempDir {
-public:
+  public:
     // A new empty directory whose name starts with prefix, under TMPDIR
     // (or /tmp).
     explicit TempDir(const std::string& prefix = "kvtest");
@@ -18,7 +18,7 @@ public:
     // Path() joined with a relative name by a slash.
     std::string operator/(const std::string& name) const { return path_ + "/" + name; }
 
-private:
+  private:
     std::string path_;
 };
 

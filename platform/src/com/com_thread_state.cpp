@@ -1,12 +1,12 @@
-// The per-thread COM record lives in thread-local storage, so that its
-// destructor releases the thread's error info when the thread ends.
+// The COM state of a thread is a field of the platform's per-thread record.
 #include "com/com_thread_state.h"
+
+#include "thread/thread_state.h"
 
 namespace kvwin::com {
 
 ComThreadState& CurrentComThread() {
-    thread_local ComThreadState state;
-    return state;
+    return kvwin::thread::CurrentThreadState().com;
 }
 
 } // namespace kvwin::com

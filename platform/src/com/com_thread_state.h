@@ -1,6 +1,7 @@
 // The COM state of one thread: whether and how it initialised COM, and the
-// error-info record that its last failing call left. Kept in one record
-// behind one accessor so that it can join the platform's per-thread record.
+// error-info record that its last failing call left. A part of the
+// platform's per-thread record (thread/thread_state.h), which releases the
+// record's reference when the thread ends.
 #pragma once
 
 #include <oaidl.h>
@@ -12,11 +13,6 @@ struct ComThreadState {
     DWORD apartmentMode = 0;         // COINIT_APARTMENTTHREADED or COINIT_MULTITHREADED
     IErrorInfo* errorInfo = nullptr; // owned reference, or none
 
-    ComThreadState() = default;
-    ComThreadState(const ComThreadState&) = delete;
-    ComThreadState& operator=(const ComThreadState&) = delete;
-    ~ComThreadState() { ReleaseErrorInfo(); }
-
     // Drops the thread's error-info record, if any.
     void ReleaseErrorInfo() {
         IErrorInfo* record = errorInfo;
@@ -26,7 +22,7 @@ struct ComThreadState {
     }
 };
 
-// The calling thread's record; released when the thread ends.
+// The calling thread's COM state.
 ComThreadState& CurrentComThread();
 
 } // namespace kvwin::com

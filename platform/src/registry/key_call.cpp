@@ -1,6 +1,7 @@
 // The common start of the registry calls on an open key.
 #include "registry/key_call.h"
 
+#include "registry/key_path.h"
 #include <errhandlingapi.h>
 
 namespace kvwin::registry {
@@ -29,6 +30,8 @@ DWORD ResolveKey(const OpenKey& key, RegistryDb& db, bool create, int64_t* id) {
                 return err;
         }
         *id = current;
+        if (ReadCache* reads = create ? nullptr : db.ReadsToRecord())
+            reads->AddPath(kLocalMachineId, FoldedKeyPath({"SOFTWARE", "Classes"}), current);
         return ERROR_SUCCESS;
     }
     if (key.predefined) {

@@ -1,6 +1,8 @@
 // Splitting subkey paths into key names.
 #include "registry/key_path.h"
 
+#include <kvwin/ascii.h>
+
 namespace kvwin::registry {
 
 std::vector<std::string> SplitKeyPath(const char* path) {
@@ -20,6 +22,16 @@ std::vector<std::string> SplitKeyPath(const char* path) {
     if (!part.empty())
         parts.push_back(std::move(part));
     return parts;
+}
+
+std::string FoldedKeyPath(const std::vector<std::string>& names) {
+    std::string path;
+    for (const std::string& name : names) {
+        if (!path.empty())
+            path += '\\';
+        path += FoldAscii(name);
+    }
+    return path;
 }
 
 } // namespace kvwin::registry

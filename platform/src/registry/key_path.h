@@ -10,4 +10,8 @@ namespace kvwin::registry {
 
 std::vector<std::string> SplitKeyPath(const char* path);
 
+// The names, folded as the registry compares them, joined by backslashes: a
+// path as the read cache keeps it.
+std::string FoldedKeyPath(const std::vector<std::string>& names);
+
 } // namespace kvwin::registry

@@ -1,6 +1,8 @@
 // The registry functions of <winreg.h> over the machine store's registry
 // database. Every call holds RegistryMutex() (web-server threads share the
-// handle table and connections) and runs in one database transaction.
+// handle table and connections) and runs in one database transaction, except
+// that opening a key and querying a value are answered from the
+// connection's read cache while the store has not changed since.
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -15,6 +17,7 @@
 using kvwin::registry::KeyCall;
 using kvwin::registry::KeyUse;
 using kvwin::registry::OpenKey;
+using kvwin::registry::ReadCache;
 using kvwin::registry::RegistryDb;
 
 namespace {
@@ -55,6 +58,53 @@ DWORD WalkPath(RegistryDb& db, int64_t start, const std::vector<std::string>& na
     *id = current;
     return ERROR_SUCCESS;
 }
+
+// The key a handle stands for, as far as the read cache of its store can
+// answer for it now: the registry lock is held, and reads() is null when
+// the call must go to the database (the cache is stale or does not know the
+// key, or the handle is not open or lacks the rights, which the full call
+// reports).
+class CachedRead {
+  public:
+    CachedRead(HKEY handle, REGSAM required) : lock_(kvwin::registry::RegistryMutex()) {
+        key_ = kvwin::registry::FindOpenKey(handle);
+        if (key_ == nullptr || (key_->access & required) != required)
+            return;
+        if (RegistryDb::Open(key_->dir, false, &db_) != ERROR_SUCCESS)
+            return;
+        const ReadCache* reads = db_->CurrentReads();
+        if (reads != nullptr && KeyId(*reads))
+            reads_ = reads;
+    }
+
+    const ReadCache* reads() const { return reads_; }
+    const OpenKey& key() const { return *key_; }
+    RegistryDb& db() const { return *db_; }
+    int64_t id() const { return id_; }
+
+  private:
+    bool KeyId(const ReadCache& reads) {
+        if (key_->classesRoot) {
+            const int64_t* id =
+                reads.FindPath(kvwin::registry::kLocalMachineId,
+                               kvwin::registry::FoldedKeyPath({"SOFTWARE", "Classes"}));
+            if (id == nullptr || *id == ReadCache::kMissingKey)
+                return false;
+            id_ = *id;
+            return true;
+        }
+        if (!key_->predefined && !reads.KnowsKey(key_->id))
+            return false;
+        id_ = key_->id;
+        return true;
+    }
+
+    std::lock_guard<std::recursive_mutex> lock_;
+    std::shared_ptr<OpenKey> key_;
+    std::shared_ptr<RegistryDb> db_;
+    const ReadCache* reads_ = nullptr;
+    int64_t id_ = 0;
+};
 
 // A new handle for key `id` of the store of `base`.
 HKEY AddKey(const OpenKey& base, int64_t id, REGSAM access) {
@@ -128,6 +178,24 @@ LSTATUS CopyData(const std::string& data, LPBYTE out, LPDWORD outSize) {
     return ERROR_SUCCESS;
 }
 
+// A new handle for key `id`, found below the key of `base`; a handle with a
+// write right needs a store that may be written.
+LSTATUS OpenFound(const OpenKey& base, RegistryDb& db, int64_t id, REGSAM access, PHKEY out) {
+    if ((access & kWriteRights) != 0) {
+        if (DWORD err = db.CheckWritable())
+            return err;
+    }
+    *out = AddKey(base, id, access);
+    return ERROR_SUCCESS;
+}
+
+LSTATUS AnswerValue(const kvwin::registry::ValueRecord& value, LPDWORD type, LPBYTE data,
+                    LPDWORD size) {
+    if (type != nullptr)
+        *type = value.type;
+    return CopyData(value.data, data, size);
+}
+
 FILETIME ToFileTime(int64_t seconds) {
     // FILETIME counts 100-ns intervals since 1601-01-01.
     constexpr uint64_t kEpochDelta = 11644473600ull;
@@ -144,21 +212,38 @@ LSTATUS WINAPI RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD ulOptions, REGSAM
     if (phkResult == nullptr)
         return ERROR_INVALID_PARAMETER;
     *phkResult = nullptr;
+    REGSAM access = NormalizeAccess(samDesired);
+    std::vector<std::string> names = kvwin::registry::SplitKeyPath(lpSubKey);
+    std::string folded = kvwin::registry::FoldedKeyPath(names);
+    {
+        CachedRead cached(hKey, 0);
+        if (const ReadCache* reads = cached.reads()) {
+            int64_t id = cached.id();
+            const int64_t* found = folded.empty() ? &id : reads->FindPath(id, folded);
+            if (found != nullptr && *found == ReadCache::kMissingKey)
+                return ERROR_FILE_NOT_FOUND;
+            if (found != nullptr)
+                return OpenFound(cached.key(), cached.db(), *found, access, phkResult);
+        }
+    }
     KeyCall call(hKey, 0, KeyUse::Read);
     if (call.status() != ERROR_SUCCESS)
         return call.status();
-    REGSAM access = NormalizeAccess(samDesired);
     int64_t id = 0;
-    if (DWORD err = WalkPath(call.db(), call.id(), kvwin::registry::SplitKeyPath(lpSubKey), &id))
-        return err;
-    if (DWORD err = call.Commit())
-        return err;
-    if ((access & kWriteRights) != 0) {
-        if (DWORD err = call.db().CheckWritable())
-            return err;
+    DWORD err = WalkPath(call.db(), call.id(), names, &id);
+    if (err == ERROR_SUCCESS || err == ERROR_FILE_NOT_FOUND) {
+        if (ReadCache* reads = call.db().ReadsToRecord()) {
+            reads->AddKey(call.id());
+            if (!folded.empty())
+                reads->AddPath(call.id(), folded,
+                               err == ERROR_SUCCESS ? id : ReadCache::kMissingKey);
+        }
     }
-    *phkResult = AddKey(call.key(), id, access);
-    return ERROR_SUCCESS;
+    if (err != ERROR_SUCCESS)
+        return err;
+    if (DWORD commitErr = call.Commit())
+        return commitErr;
+    return OpenFound(call.key(), call.db(), id, access, phkResult);
 }
 
 LSTATUS WINAPI RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD Reserved, LPSTR lpClass,
@@ -198,16 +283,34 @@ LSTATUS WINAPI RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserve
                                 LPBYTE lpData, LPDWORD lpcbData) {
     if (lpReserved != nullptr || (lpData != nullptr && lpcbData == nullptr))
         return ERROR_INVALID_PARAMETER;
+    const std::string name = ValueName(lpValueName);
+    const std::string folded = kvwin::registry::FoldName(name);
+    {
+        CachedRead cached(hKey, KEY_QUERY_VALUE);
+        if (const ReadCache* reads = cached.reads()) {
+            if (const auto* value = reads->FindValue(cached.id(), folded)) {
+                if (!value->has_value())
+                    return ERROR_FILE_NOT_FOUND;
+                return AnswerValue(**value, lpType, lpData, lpcbData);
+            }
+        }
+    }
     KeyCall call(hKey, KEY_QUERY_VALUE, KeyUse::Read);
     if (call.status() != ERROR_SUCCESS)
         return call.status();
     kvwin::registry::ValueRecord value;
-    if (DWORD err = call.db().GetValue(call.id(), ValueName(lpValueName), &value))
+    DWORD err = call.db().GetValue(call.id(), name, &value);
+    if (err == ERROR_SUCCESS || err == ERROR_FILE_NOT_FOUND) {
+        if (ReadCache* reads = call.db().ReadsToRecord()) {
+            reads->AddKey(call.id());
+            reads->AddValue(call.id(), folded,
+                            err == ERROR_SUCCESS ? std::optional(value) : std::nullopt);
+        }
+    }
+    if (err != ERROR_SUCCESS)
         return err;
     call.Commit();
-    if (lpType != nullptr)
-        *lpType = value.type;
-    return CopyData(value.data, lpData, lpcbData);
+    return AnswerValue(value, lpType, lpData, lpcbData);
 }
 
 LSTATUS WINAPI RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD Reserved, DWORD dwType,

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include "machine/machine_store.h"
-#include "registry/sqlite_statement.h"
 #include <errhandlingapi.h>
 #include <kvwin/ascii.h>
 
@@ -72,7 +71,8 @@ DWORD SqliteError(int rc, bool write) {
 }
 
 // Runs a statement that changes rows and returns none.
-template <typename... Values> DWORD Change(sqlite3* db, const char* sql, const Values&... values) {
+template <typename... Values>
+DWORD Change(StatementCache& db, const char* sql, const Values&... values) {
     Statement st(db, sql);
     st.BindAll(values...);
     int rc = st.Step();
@@ -81,7 +81,7 @@ template <typename... Values> DWORD Change(sqlite3* db, const char* sql, const V
 
 // Whether a query returns any row.
 template <typename... Values>
-DWORD HasRow(sqlite3* db, bool* found, const char* sql, const Values&... values) {
+DWORD HasRow(StatementCache& db, bool* found, const char* sql, const Values&... values) {
     Statement st(db, sql);
     st.BindAll(values...);
     int rc = st.Step();
@@ -134,18 +134,24 @@ struct RegistryDbCache {
     // Drops an entry; a connection inherited across fork() is left open
     // untouched, since closing it could disturb the parent's locks.
     void Forget(std::map<std::string, std::shared_ptr<RegistryDb>>::iterator it) {
-        if (it->second->pid_ != getpid())
+        if (it->second->pid_ != getpid()) {
+            it->second->statements_.Abandon();
             it->second->db_ = nullptr;
+        }
         byFile.erase(it);
     }
 };
 
 RegistryDb::RegistryDb(Passkey, std::string dir, std::string file, sqlite3* db)
-    : dir_(std::move(dir)), file_(std::move(file)), db_(db), pid_(getpid()) {}
+    : dir_(std::move(dir)), file_(std::move(file)), db_(db), statements_(db), pid_(getpid()) {}
 
 RegistryDb::~RegistryDb() {
-    if (db_ != nullptr && pid_ == getpid())
-        sqlite3_close_v2(db_);
+    if (db_ == nullptr || pid_ != getpid()) {
+        statements_.Abandon();
+        return;
+    }
+    statements_.FinalizeAll();
+    sqlite3_close_v2(db_);
 }
 
 DWORD RegistryDb::Open(const std::string& dir, bool forWrite, std::shared_ptr<RegistryDb>* out) {
@@ -206,7 +212,8 @@ DWORD RegistryDb::InitSchema(bool writable) {
         return Exec("COMMIT", true);
     }
     // A read-only store that was never written holds no registry yet.
-    Statement probe(db_, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'reg_keys'");
+    Statement probe(statements_,
+                    "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'reg_keys'");
     int rc = probe.Step();
     if (rc == SQLITE_ROW)
         return ERROR_SUCCESS;
@@ -224,14 +231,21 @@ DWORD RegistryDb::Exec(const char* sql, bool write) {
     return rc == SQLITE_OK ? ERROR_SUCCESS : SqliteError(rc, write);
 }
 
+// One statement without rows, prepared once.
+DWORD RegistryDb::Run(const char* sql, bool write) {
+    Statement st(statements_, sql);
+    int rc = st.Step();
+    return rc == SQLITE_DONE ? ERROR_SUCCESS : SqliteError(rc, write);
+}
+
 DWORD RegistryDb::Begin(bool write) {
     if (depth_ > 0) {
-        if (DWORD err = Exec("SAVEPOINT nested", write))
+        if (DWORD err = Run("SAVEPOINT nested", write))
             return err;
         ++depth_;
         return ERROR_SUCCESS;
     }
-    if (DWORD err = Exec(write ? "BEGIN IMMEDIATE" : "BEGIN", write))
+    if (DWORD err = Run(write ? "BEGIN IMMEDIATE" : "BEGIN", write))
         return err;
     depth_ = 1;
     outerWrite_ = write;
@@ -241,11 +255,11 @@ DWORD RegistryDb::Begin(bool write) {
 DWORD RegistryDb::Commit() {
     if (depth_ > 1) {
         --depth_;
-        return Exec("RELEASE nested", true);
+        return Run("RELEASE nested", true);
     }
-    DWORD err = Exec("COMMIT", outerWrite_);
+    DWORD err = Run("COMMIT", outerWrite_);
     if (err != ERROR_SUCCESS) {
-        Exec("ROLLBACK", outerWrite_);
+        Run("ROLLBACK", outerWrite_);
     }
     depth_ = 0;
     return err;
@@ -254,20 +268,55 @@ DWORD RegistryDb::Commit() {
 void RegistryDb::Rollback() {
     if (depth_ > 1) {
         --depth_;
-        Exec("ROLLBACK TO nested", true);
-        Exec("RELEASE nested", true);
+        Run("ROLLBACK TO nested", true);
+        Run("RELEASE nested", true);
         return;
     }
-    Exec("ROLLBACK", outerWrite_);
+    Run("ROLLBACK", outerWrite_);
     depth_ = 0;
 }
 
+bool RegistryDb::ReadChangeCounter(uint32_t* counter) {
+    // The file change counter: four big-endian bytes at offset 24 of the
+    // database header, read through SQLite's own file.
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK ||
+        file == nullptr || file->pMethods == nullptr)
+        return false;
+    unsigned char bytes[4];
+    if (file->pMethods->xRead(file, bytes, sizeof(bytes), 24) != SQLITE_OK)
+        return false;
+    *counter = (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) |
+               uint32_t{bytes[3]};
+    return true;
+}
+
+const ReadCache* RegistryDb::CurrentReads() {
+    uint32_t counter = 0;
+    if (depth_ > 0 || !ReadChangeCounter(&counter) || !reads_.StampedAt(counter))
+        return nullptr;
+    return &reads_;
+}
+
+ReadCache* RegistryDb::ReadsToRecord() {
+    if (depth_ != 1 || outerWrite_)
+        return nullptr;
+    // Takes the store's read lock for the transaction unless a statement
+    // took it already; while it is held, the counter cannot move.
+    Statement lock(statements_, "PRAGMA data_version");
+    uint32_t counter = 0;
+    if (lock.Step() != SQLITE_ROW || !ReadChangeCounter(&counter))
+        return nullptr;
+    reads_.Restamp(counter);
+    return &reads_;
+}
+
 DWORD RegistryDb::KeyExists(int64_t id, bool* exists) {
-    return HasRow(db_, exists, "SELECT 1 FROM reg_keys WHERE id = ?1", id);
+    return HasRow(statements_, exists, "SELECT 1 FROM reg_keys WHERE id = ?1", id);
 }
 
 DWORD RegistryDb::FindChild(int64_t parent, std::string_view name, int64_t* id) {
-    Statement st(db_, "SELECT id FROM reg_keys WHERE parent = ?1 AND fold = ?2");
+    Statement st(statements_, "SELECT id FROM reg_keys WHERE parent = ?1 AND fold = ?2");
     st.BindAll(parent, FoldName(name));
     if (DWORD err = FirstRow(st, ERROR_FILE_NOT_FOUND))
         return err;
@@ -276,16 +325,18 @@ DWORD RegistryDb::FindChild(int64_t parent, std::string_view name, int64_t* id) 
 }
 
 DWORD RegistryDb::CreateChild(int64_t parent, std::string_view name, int64_t* id) {
-    if (DWORD err = Change(
-            db_, "INSERT INTO reg_keys(parent, name, fold, last_write) VALUES(?1, ?2, ?3, ?4)",
-            parent, name, FoldName(name), Now()))
+    if (DWORD err =
+            Change(statements_,
+                   "INSERT INTO reg_keys(parent, name, fold, last_write) VALUES(?1, ?2, ?3, ?4)",
+                   parent, name, FoldName(name), Now()))
         return err;
     *id = sqlite3_last_insert_rowid(db_);
     return Touch(parent);
 }
 
 DWORD RegistryDb::GetValue(int64_t key, std::string_view name, ValueRecord* out) {
-    Statement st(db_, "SELECT name, type, data FROM reg_values WHERE key_id = ?1 AND fold = ?2");
+    Statement st(statements_,
+                 "SELECT name, type, data FROM reg_values WHERE key_id = ?1 AND fold = ?2");
     st.BindAll(key, FoldName(name));
     if (DWORD err = FirstRow(st, ERROR_FILE_NOT_FOUND))
         return err;
@@ -298,12 +349,13 @@ DWORD RegistryDb::GetValue(int64_t key, std::string_view name, ValueRecord* out)
 DWORD RegistryDb::SetValue(int64_t key, std::string_view name, DWORD type, std::string_view data) {
     // An existing value keeps its name's case and its place in the order.
     std::string fold = FoldName(name);
-    if (DWORD err = Change(
-            db_, "UPDATE reg_values SET type = ?3, data = ?4 WHERE key_id = ?1 AND fold = ?2", key,
-            fold, type, data))
+    if (DWORD err =
+            Change(statements_,
+                   "UPDATE reg_values SET type = ?3, data = ?4 WHERE key_id = ?1 AND fold = ?2",
+                   key, fold, type, data))
         return err;
     if (sqlite3_changes(db_) == 0) {
-        if (DWORD err = Change(db_,
+        if (DWORD err = Change(statements_,
                                "INSERT INTO reg_values(key_id, name, fold, type, data)"
                                " VALUES(?1, ?2, ?3, ?4, ?5)",
                                key, name, fold, type, data))
@@ -313,8 +365,8 @@ DWORD RegistryDb::SetValue(int64_t key, std::string_view name, DWORD type, std::
 }
 
 DWORD RegistryDb::DeleteValue(int64_t key, std::string_view name) {
-    if (DWORD err = Change(db_, "DELETE FROM reg_values WHERE key_id = ?1 AND fold = ?2", key,
-                           FoldName(name)))
+    if (DWORD err = Change(statements_, "DELETE FROM reg_values WHERE key_id = ?1 AND fold = ?2",
+                           key, FoldName(name)))
         return err;
     if (sqlite3_changes(db_) == 0)
         return ERROR_FILE_NOT_FOUND;
@@ -323,14 +375,16 @@ DWORD RegistryDb::DeleteValue(int64_t key, std::string_view name) {
 
 DWORD RegistryDb::ListSubkeys(int64_t key, std::vector<SubkeyRecord>* out) {
     out->clear();
-    Statement st(db_, "SELECT name, last_write FROM reg_keys WHERE parent = ?1 ORDER BY fold");
+    Statement st(statements_,
+                 "SELECT name, last_write FROM reg_keys WHERE parent = ?1 ORDER BY fold");
     st.BindAll(key);
     return EachRow(st, [&] { out->push_back({st.ColumnBlob(0), st.ColumnInt(1)}); });
 }
 
 DWORD RegistryDb::ListValues(int64_t key, std::vector<ValueRecord>* out) {
     out->clear();
-    Statement st(db_, "SELECT name, type, data FROM reg_values WHERE key_id = ?1 ORDER BY rowid");
+    Statement st(statements_,
+                 "SELECT name, type, data FROM reg_values WHERE key_id = ?1 ORDER BY rowid");
     st.BindAll(key);
     return EachRow(st, [&] {
         out->push_back({st.ColumnBlob(0), static_cast<DWORD>(st.ColumnInt(1)), st.ColumnBlob(2)});
@@ -338,17 +392,17 @@ DWORD RegistryDb::ListValues(int64_t key, std::vector<ValueRecord>* out) {
 }
 
 DWORD RegistryDb::HasSubkeys(int64_t key, bool* has) {
-    return HasRow(db_, has, "SELECT 1 FROM reg_keys WHERE parent = ?1 LIMIT 1", key);
+    return HasRow(statements_, has, "SELECT 1 FROM reg_keys WHERE parent = ?1 LIMIT 1", key);
 }
 
 DWORD RegistryDb::DeleteTree(int64_t key, bool includeSelf) {
-    if (DWORD err = Change(db_,
+    if (DWORD err = Change(statements_,
                            "WITH RECURSIVE t(id) AS (SELECT ?1 UNION ALL"
                            " SELECT k.id FROM reg_keys k JOIN t ON k.parent = t.id)"
                            " DELETE FROM reg_values WHERE key_id IN (SELECT id FROM t)",
                            key))
         return err;
-    return Change(db_,
+    return Change(statements_,
                   "WITH RECURSIVE t(id) AS (SELECT ?1 UNION ALL"
                   " SELECT k.id FROM reg_keys k JOIN t ON k.parent = t.id)"
                   " DELETE FROM reg_keys WHERE id IN (SELECT id FROM t)"
@@ -357,11 +411,11 @@ DWORD RegistryDb::DeleteTree(int64_t key, bool includeSelf) {
 }
 
 DWORD RegistryDb::Touch(int64_t key) {
-    return Change(db_, "UPDATE reg_keys SET last_write = ?2 WHERE id = ?1", key, Now());
+    return Change(statements_, "UPDATE reg_keys SET last_write = ?2 WHERE id = ?1", key, Now());
 }
 
 std::pair<int64_t, int64_t> RegistryDb::Generation() {
-    Statement st(db_, "PRAGMA data_version");
+    Statement st(statements_, "PRAGMA data_version");
     int64_t version = st.Step() == SQLITE_ROW ? st.ColumnInt(0) : -1;
     return {version, static_cast<int64_t>(sqlite3_total_changes64(db_))};
 }

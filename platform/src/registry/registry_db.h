@@ -6,7 +6,10 @@
 // each other instead of failing, so no value is lost or torn.
 //
 // A connection is cached per store file and process; it is reopened when the
-// file was replaced or after fork(). All use goes through RegistryMutex().
+// file was replaced or after fork(). It keeps its statements prepared and a
+// cache of what reads found, trusted while the file's change counter stays
+// where it stood (the store stays in rollback-journal mode, where every
+// commit moves that counter). All use goes through RegistryMutex().
 #pragma once
 
 #include <cstdint>
@@ -19,6 +22,9 @@
 #include <utility>
 #include <vector>
 
+#include "registry/read_cache.h"
+#include "registry/registry_records.h"
+#include "registry/sqlite_statement.h"
 #include <windef.h>
 
 namespace kvwin::registry {
@@ -29,17 +35,6 @@ inline constexpr const char* kRegistryFileName = "registry.db";
 inline constexpr int64_t kLocalMachineId = 1;
 inline constexpr int64_t kUsersId = 2;
 inline constexpr int64_t kCurrentUserId = 3;
-
-struct ValueRecord {
-    std::string name;
-    DWORD type = 0;
-    std::string data;
-};
-
-struct SubkeyRecord {
-    std::string name;
-    int64_t lastWrite = 0; // seconds since 1970
-};
 
 std::recursive_mutex& RegistryMutex();
 
@@ -62,6 +57,7 @@ class RegistryDb {
 
     // Transactions nest: the outermost is BEGIN (IMMEDIATE for writing), inner
     // ones are savepoints.
+    bool InTransaction() const { return depth_ > 0; }
     DWORD Begin(bool write);
     DWORD Commit();
     void Rollback();
@@ -84,6 +80,16 @@ class RegistryDb {
     // Changes whenever this or another connection changed the database.
     std::pair<int64_t, int64_t> Generation();
 
+    // The read cache when it may be trusted now: no transaction of this
+    // connection is open and the file's change counter has not moved since
+    // the cache was filled; nullptr otherwise. Costs one read of the file's
+    // header, no SQL.
+    const ReadCache* CurrentReads();
+    // The cache to record what the open read transaction found, restamped
+    // with the counter that holds while it lasts; nullptr when the open
+    // transaction is a write or nested in a caller's.
+    ReadCache* ReadsToRecord();
+
   private:
     struct Passkey {
         explicit Passkey() = default;
@@ -94,11 +100,15 @@ class RegistryDb {
 
   private:
     DWORD Exec(const char* sql, bool write);
+    DWORD Run(const char* sql, bool write);
     DWORD InitSchema(bool writable);
+    bool ReadChangeCounter(uint32_t* counter);
 
     std::string dir_;
     std::string file_;
     sqlite3* db_ = nullptr;
+    StatementCache statements_;
+    ReadCache reads_;
     int depth_ = 0;
     bool outerWrite_ = false;
     bool readOnly_ = false; // opened while the store could not be written

@@ -3,13 +3,57 @@
 
 namespace kvwin::registry {
 
-Statement::Statement(sqlite3* db, const char* sql) {
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK)
-        stmt_ = nullptr;
+namespace {
+
+sqlite3_stmt* Prepare(sqlite3* db, const char* sql, unsigned flags) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v3(db, sql, -1, flags, &stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return nullptr;
+    }
+    return stmt;
 }
 
+} // namespace
+
+StatementCache::~StatementCache() {
+    FinalizeAll();
+}
+
+void StatementCache::FinalizeAll() {
+    for (auto& [sql, entry] : entries_)
+        sqlite3_finalize(entry.stmt);
+    entries_.clear();
+}
+
+sqlite3_stmt* StatementCache::Borrow(const char* sql) {
+    Entry& entry = entries_[sql];
+    if (entry.borrowed)
+        return Prepare(db_, sql, 0);
+    if (entry.stmt == nullptr)
+        entry.stmt = Prepare(db_, sql, SQLITE_PREPARE_PERSISTENT);
+    entry.borrowed = entry.stmt != nullptr;
+    return entry.stmt;
+}
+
+void StatementCache::GiveBack(const char* sql, sqlite3_stmt* stmt) {
+    if (stmt == nullptr)
+        return;
+    auto it = entries_.find(sql);
+    if (it == entries_.end() || it->second.stmt != stmt) {
+        sqlite3_finalize(stmt);
+        return;
+    }
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    it->second.borrowed = false;
+}
+
+Statement::Statement(StatementCache& cache, const char* sql)
+    : cache_(cache), sql_(sql), stmt_(cache.Borrow(sql)) {}
+
 Statement::~Statement() {
-    sqlite3_finalize(stmt_);
+    cache_.GiveBack(sql_, stmt_);
 }
 
 void Statement::BindInt(int index, int64_t value) {

@@ -31,8 +31,9 @@ ThreadState& CurrentThreadState() {
 
 void ReleaseThreadState(ThreadState& state) {
     // The last error holds nothing to release; a destructor that runs after
-    // this still reads the value it set.
-    (void)state;
+    // this still reads the value it set. The thread's error info is the one
+    // reference the record owns.
+    state.com.ReleaseErrorInfo();
 }
 
 } // namespace kvwin::thread

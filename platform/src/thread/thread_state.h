@@ -1,6 +1,6 @@
 // The platform's state of one thread, gathered in one record: the last
-// error now, and whatever the COM runtime keeps per thread (its apartment,
-// the CoInitialize count, the thread's error info) as fields added here.
+// error and the COM runtime's state (its apartment, the CoInitialize count,
+// the thread's error info).
 //
 // CurrentThreadState() is the one way to the calling thread's record. When
 // the thread ends (the main thread: when the process exits, before the
@@ -11,10 +11,15 @@
 
 #include <windef.h>
 
+#include "com/com_thread_state.h"
+
 namespace kvwin::thread {
 
+namespace com = kvwin::com;
+
 struct ThreadState {
-    DWORD lastError = 0; // GetLastError / SetLastError
+    DWORD lastError = 0;     // GetLastError / SetLastError
+    com::ComThreadState com; // CoInitialize(Ex), SetErrorInfo / GetErrorInfo
 };
 
 ThreadState& CurrentThreadState();
