@@ -80,7 +80,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             back.id != parts[i].id || back.data != parts[i].data)
             std::abort();
     }
-    if (message.size() % 4 != 0)
+    uint64_t expected = 0;
+    for (const Part& part : parts)
+        expected += DimeWriter::PayloadBytes({part.format, part.type, part.id, part.data.size()},
+                                             chunkLimit);
+    if (message.size() % 4 != 0 || message.size() != expected)
         std::abort();
     return 0;
 }

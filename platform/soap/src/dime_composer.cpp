@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "dime_writer.h"
 #include "file_attachment.h"
@@ -111,8 +112,42 @@ STDMETHODIMP DimeComposer::Compose(ISequentialStream* destination, const BYTE* e
             },
             chunkBytes_);
 
-        size_t envelopeRead = 0;
+        // Every attachment is opened first: its size goes into the message's,
+        // and a file that cannot be read stops the message before any byte.
+        std::vector<AttachmentFacts> facts(attachmentCount);
+        std::vector<kvwin::com::ComPtr<ISequentialStream>> contents(attachmentCount);
+        std::vector<ULONGLONG> sizes(attachmentCount);
+        for (ULONG i = 0; i < attachmentCount; ++i) {
+            if (!attachments[i])
+                return E_POINTER;
+            HRESULT hr = FactsOf(attachments[i], facts[i]);
+            if (SUCCEEDED(hr))
+                hr = attachments[i]->OpenContent(contents[i].Out(), &sizes[i]);
+            if (FAILED(hr))
+                return hr;
+        }
         const DimePayload envelopePayload{DimeTypeFormat::AbsoluteUri, kSoapEnvelopeUri, {}, size};
+        uint64_t messageBytes = DimeWriter::PayloadBytes(envelopePayload, chunkBytes_);
+        for (ULONG i = 0; i < attachmentCount; ++i)
+            messageBytes += DimeWriter::PayloadBytes(
+                {facts[i].format, facts[i].type, facts[i].id, sizes[i]}, chunkBytes_);
+        if (limit >= 0 && messageBytes > static_cast<uint64_t>(limit))
+            return Fail(IID_IMessageComposer, STG_E_MEDIUMFULL,
+                        "The message is longer than " + std::to_string(limit) + " bytes.");
+        // A destination that can grow to the message's size at once saves
+        // growing it write by write.
+        kvwin::com::ComPtr<IStream> sized;
+        if (SUCCEEDED(destination->QueryInterface(IID_IStream, sized.OutVoid()))) {
+            ULARGE_INTEGER position{};
+            LARGE_INTEGER none{};
+            if (SUCCEEDED(sized->Seek(none, STREAM_SEEK_CUR, &position))) {
+                ULARGE_INTEGER grown;
+                grown.QuadPart = position.QuadPart + messageBytes;
+                sized->SetSize(grown);
+            }
+        }
+
+        size_t envelopeRead = 0;
         HRESULT hr = writer.WritePayload(
             envelopePayload,
             [&](void* data, size_t count) {
@@ -122,16 +157,8 @@ STDMETHODIMP DimeComposer::Compose(ISequentialStream* destination, const BYTE* e
             },
             attachmentCount == 0);
         for (ULONG i = 0; SUCCEEDED(hr) && i < attachmentCount; ++i) {
-            AttachmentFacts facts;
-            if (!attachments[i])
-                return E_POINTER;
-            if (FAILED(hr = FactsOf(attachments[i], facts)))
-                break;
-            kvwin::com::ComPtr<ISequentialStream> content;
-            ULONGLONG contentSize = 0;
-            if (FAILED(hr = attachments[i]->OpenContent(content.Out(), &contentSize)))
-                break;
-            const DimePayload payload{facts.format, facts.type, facts.id, contentSize};
+            ISequentialStream* content = contents[i].Get();
+            const DimePayload payload{facts[i].format, facts[i].type, facts[i].id, sizes[i]};
             hr = writer.WritePayload(
                 payload,
                 [&](void* data, size_t count) -> HRESULT {

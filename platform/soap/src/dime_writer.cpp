@@ -78,6 +78,17 @@ HRESULT DimeWriter::WriteRecord(uint8_t flags, DimeTypeFormat format, std::strin
     return Pad(dataLength);
 }
 
+uint64_t DimeWriter::PayloadBytes(const DimePayload& payload, size_t chunkLimit) {
+    const uint64_t first = 12 + payload.id.size() + PaddingOf(payload.id.size()) +
+                           payload.type.size() + PaddingOf(payload.type.size());
+    if (!chunkLimit || payload.size <= chunkLimit)
+        return first + payload.size + PaddingOf(payload.size);
+    const uint64_t chunks = (payload.size + chunkLimit - 1) / chunkLimit;
+    const uint64_t last = payload.size - (chunks - 1) * chunkLimit;
+    return first + 12 * (chunks - 1) + (chunks - 1) * (chunkLimit + PaddingOf(chunkLimit)) + last +
+           PaddingOf(last);
+}
+
 HRESULT DimeWriter::WritePayload(const DimePayload& payload, const Source& source, bool last) {
     if (payload.type.size() > 0xFFFF || payload.id.size() > 0xFFFF)
         return E_INVALIDARG;

@@ -51,6 +51,9 @@ class DimeWriter {
     // TYPE_T none or unknown, and for a record longer than 2^32 - 1 bytes.
     HRESULT WritePayload(const DimePayload& payload, const Source& source, bool last);
 
+    // How many bytes WritePayload writes for payload (records, padding).
+    static uint64_t PayloadBytes(const DimePayload& payload, size_t chunkLimit);
+
     // The bytes written so far.
     uint64_t written() const { return written_; }
 

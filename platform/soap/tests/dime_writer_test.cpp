@@ -77,6 +77,10 @@ TEST(DimeWriterTest, APayloadLongerThanTheLimitGoesAsChunksWithTheTypeOnlyOnTheF
         Bytes({0x09, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4}) + "4567" +
         Bytes({0x0A, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2}) + "89" + Bytes({0, 0});
     EXPECT_EQ(written.bytes, expected);
+    EXPECT_EQ(DimeWriter::PayloadBytes({DimeTypeFormat::MediaType, "t/x", "", 10}, 4),
+              written.bytes.size());
+    EXPECT_EQ(DimeWriter::PayloadBytes({DimeTypeFormat::MediaType, "t/x", "", 10}, 0),
+              12u + 4 + 12);
     const test::DimeReadMessage read = test::ReadDime(written.bytes);
     EXPECT_EQ(read.problem, "");
     ASSERT_EQ(read.payloads.size(), 1u);
