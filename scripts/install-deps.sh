@@ -11,7 +11,9 @@ packages=(
     nettle-dev # MD5 and RC4 of the CryptoAPI stand-in
     sqlite3 mariadb-client # the benchmarks' baselines and the demo's read-back
     mariadb-server lighttpd # the servers of the test fixtures
-    libcurl4-openssl-dev    # the HTTP tests and the CGI benchmark
+    libcurl4-openssl-dev    # the HTTP tests, the CGI benchmark and the SOAP connector
+    libxml2-dev             # the SOAP reader
+    libcpp-httplib-dev libssl-dev openssl # the SOAP service double, HTTPS and its certificates
     procps iproute2 util-linux # pgrep, ss and setpriv for the test fixtures
 )
 missing=()
