@@ -68,6 +68,17 @@ HRESULT RegisterToolkit() {
     return hr;
 }
 
+// Every toolkit object of the process has been released: the module may
+// unload.
+void ExpectToolkitReleased() {
+    void* module = dlopen(KV_SOAP_TOOLKIT_MODULE, RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(module, nullptr);
+    auto canUnload = reinterpret_cast<HRESULT (*)()>(dlsym(module, "DllCanUnloadNow"));
+    ASSERT_NE(canUnload, nullptr);
+    EXPECT_EQ(canUnload(), S_OK);
+    dlclose(module);
+}
+
 class SubmissionTest : public kvwin::test::MachineTest {
   protected:
     void SetUp() override {
@@ -142,6 +153,7 @@ TEST_F(SubmissionTest, TheServiceReceivesTheDocumentAndEveryFileAsDimeRecords) {
     EXPECT_EQ(body.substr(second + 36, 8), bytes + std::string(1, '\0'));
     EXPECT_EQ(static_cast<unsigned char>(body[second + 44]), 0x0A);
     EXPECT_EQ(body.size(), second + 2 * 44);
+    ExpectToolkitReleased();
 }
 
 TEST_F(SubmissionTest, ASecondExecuteWrapsTheFirstDocumentAgainAndSendsTheFilesAgain) {
@@ -201,6 +213,7 @@ TEST_F(SubmissionTest, EachKindOfAnswerEndsInItsOutcome) {
         else
             EXPECT_EQ(Shown(client.FaultMessage()).substr(0, c.message.size()), c.message);
         EXPECT_EQ(Shown(client.ReturnMessage()), c.returnMessage);
+        ExpectToolkitReleased();
     }
 }
 
@@ -218,6 +231,7 @@ TEST_F(SubmissionTest, NoServiceOrNoAnswerInTimeEndsInTheConnectorsError) {
     EXPECT_EQ(waiting.Execute(u"AddRecord"), 0);
     EXPECT_EQ(Shown(waiting.FaultCode()), "-2147012894");
     EXPECT_EQ(Shown(waiting.ReturnMessage()), "");
+    ExpectToolkitReleased();
 }
 
 TEST_F(SubmissionTest, AMissingAttachmentFileFailsTheWritingAndNothingIsSent) {
@@ -231,6 +245,7 @@ TEST_F(SubmissionTest, AMissingAttachmentFileFailsTheWritingAndNothingIsSent) {
     EXPECT_EQ(Shown(client.FaultMessage()),
               "The attachment file '" + missing + "' cannot be read.");
     EXPECT_FALSE(kvwin::soap::test::WasRecorded(id));
+    ExpectToolkitReleased();
 }
 
 struct AuthCase {
@@ -386,6 +401,7 @@ TEST_F(SubmissionTest, ValuesTheConnectorRefusesAreTheirStepsReports) {
         EXPECT_EQ(client.Execute(u"AddRecord"), 0);
         EXPECT_EQ(Shown(client.FaultCode()), c.code);
         EXPECT_EQ(Shown(client.FaultMessage()), c.details);
+        ExpectToolkitReleased();
     }
 }
 
