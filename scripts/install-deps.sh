@@ -15,6 +15,7 @@ packages=(
     libxml2-dev             # the SOAP reader
     libcpp-httplib-dev libssl-dev openssl # the SOAP service double, HTTPS and its certificates
     procps iproute2 util-linux # pgrep, ss and setpriv for the test fixtures
+    openjdk-17-jdk-headless # jni.h and libjvm.so of KVEmailBridge, javac for its test classes
 )
 missing=()
 for p in "${packages[@]}"; do
