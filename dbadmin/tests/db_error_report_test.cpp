@@ -15,6 +15,7 @@
 #include "db/error_report.h"
 #include "db/odbc_environment.h"
 #include "db/statement.h"
+#include "run_state.h"
 #include "support/odbc_setup.h"
 #include "support/temp_dir.h"
 #include <winreg.h>
@@ -173,7 +174,7 @@ class FixedClock {
 class ErrorReportTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        LastQuery.clear();
+        ResetRun();
         MachineStore::SetString(kProductKeyPath, "VersionString", "5.0.2");
         MachineStore::SetString(kProductKeyPath, "WebServer", "IIS");
         MachineStore::SetString(kProductKeyPath, "WebHost", "tracker.example");
@@ -192,7 +193,7 @@ TEST_F(ErrorReportTest, UnknownDataSourceGivesTheDriverManagersMessageAndEveryLi
     ScopedEnv agent("HTTP_USER_AGENT", "Mozilla/4.0 (compatible; MSIE 6.0)");
     ScopedEnv name("SERVER_NAME", "tracker.example");
     ScopedEnv port("SERVER_PORT", "8080");
-    LastQuery = "SELECT * FROM Issues";
+    CurrentRun().LastQuery = "SELECT * FROM Issues";
 
     OdbcEnvironment environment;
     ASSERT_EQ(environment.GetError(), "");

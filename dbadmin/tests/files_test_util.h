@@ -48,20 +48,11 @@ class PageCapture {
     FILE* previous_;
 };
 
-// The process-wide state that the file layer reads and writes, as at the
-// start of a process.
-inline void ResetFilesState() {
-    dbadmin::ErrorFlag = false;
-    dbadmin::Settings = dbadmin::RequestSettings{};
-    dbadmin::ResetLiteralState();
-}
-
 // Fresh process-wide state, a page capture and a temporary folder per test.
 class FilesTest : public ::testing::Test {
   protected:
-    void SetUp() override { ResetState(); }
-    void TearDown() override { ResetState(); }
-    static void ResetState() { ResetFilesState(); }
+    void SetUp() override { dbadmin::ResetRun(); }
+    void TearDown() override { dbadmin::ResetRun(); }
     // Writes name in the temporary folder and returns its path.
     std::string File(const std::string& name, const std::string& content) {
         std::string path = dir_ / name;

@@ -53,15 +53,14 @@ class PagesTest : public ::testing::Test {
         stream_ = open_memstream(&buffer_, &size_);
         ASSERT_NE(stream_, nullptr);
         SetPageStream(stream_);
-        Settings = RequestSettings{};
-        Settings.image_dir = "IMG";
-        ErrorFlag = false;
+        ResetRun();
+        CurrentRun().Settings.image_dir = "IMG";
     }
     void TearDown() override {
         SetPageStream(nullptr);
         fclose(stream_);
         free(buffer_);
-        ErrorFlag = false;
+        ResetRun();
     }
     // The page written since the last call.
     std::string Take() {
@@ -113,7 +112,7 @@ TEST_F(PagesTest, ErrorLineAndProgressImage) {
                       "&quot;y&quot;");
     WriteProgressImage(false);
     EXPECT_EQ(Take(), "");
-    Settings.image_dir = "my dir";
+    CurrentRun().Settings.image_dir = "my dir";
     WriteProgressImage(true);
     EXPECT_EQ(Take(), "<img src=\"my dir/Images/statusbar.gif\">\n");
 }
@@ -125,7 +124,7 @@ TEST_F(PagesTest, HideBarMustBeExactlyYes) {
     } cases[] = {{"yes", false}, {"YES", true}, {"yes ", true}, {"", true}, {"no", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("hide_bar \"") + c.hideBar + "\"");
-        Settings.hide_bar = c.hideBar;
+        CurrentRun().Settings.hide_bar = c.hideBar;
         const std::string expectedStart = (c.banner ? kBanner : "") + kStrip;
         WriteMessagePage("t", "x");
         EXPECT_EQ(Take().substr(0, expectedStart.size()), expectedStart);
@@ -135,9 +134,9 @@ TEST_F(PagesTest, HideBarMustBeExactlyYes) {
 }
 
 TEST_F(PagesTest, ResultPageWithErrorFlagHasOnlyTheStrips) {
-    ErrorFlag = true;
-    Settings.importer_function = "import";
-    Settings.ok_msg = "done";
+    CurrentRun().ErrorFlag = true;
+    CurrentRun().Settings.importer_function = "import";
+    CurrentRun().Settings.ok_msg = "done";
     WriteResultPage();
     EXPECT_EQ(Take(), kBanner + kStrip);
 }
@@ -162,7 +161,7 @@ TEST_F(PagesTest, SuccessTextOfEachKeyword) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keyword);
-        Settings.importer_function = c.keyword;
+        CurrentRun().Settings.importer_function = c.keyword;
         WriteResultPage();
         EXPECT_EQ(Take(), kBanner + kStrip + kPanelOpening + kResultHeading + "<p>&nbsp;" + c.text +
                               kBackButton + kPanelClosing);
@@ -171,8 +170,8 @@ TEST_F(PagesTest, SuccessTextOfEachKeyword) {
 
 TEST_F(PagesTest, GetVersionShowsTheAboutBannerUnlessOkMsgIsGiven) {
     CgiRequest request("", nullptr, nullptr);
-    Settings.importer_function = "get_version";
-    Settings.image_dir = "/kv img";
+    CurrentRun().Settings.importer_function = "get_version";
+    CurrentRun().Settings.image_dir = "/kv img";
     WriteResultPage();
     const std::string about =
         "<table width=100% cellspacing=5 cellpadding=10><tr><td width=1% valign=top><img src = "
@@ -185,7 +184,7 @@ TEST_F(PagesTest, GetVersionShowsTheAboutBannerUnlessOkMsgIsGiven) {
         << page;
     EXPECT_EQ(page.find("<p>&nbsp;"), std::string::npos);
 
-    Settings.ok_msg = "Version <4> & \"more\"";
+    CurrentRun().Settings.ok_msg = "Version <4> & \"more\"";
     WriteResultPage();
     const std::string custom = Take();
     EXPECT_NE(
@@ -214,11 +213,11 @@ TEST_F(PagesTest, OkFormAndEscapedFormValues) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Settings.importer_function = "migrate_data";
-        Settings.ok_href = c.okHref;
-        Settings.button_label = c.buttonLabel;
-        Settings.wg_name = c.wgName;
-        Settings.ok_msg = c.okMsg;
+        CurrentRun().Settings.importer_function = "migrate_data";
+        CurrentRun().Settings.ok_href = c.okHref;
+        CurrentRun().Settings.button_label = c.buttonLabel;
+        CurrentRun().Settings.wg_name = c.wgName;
+        CurrentRun().Settings.ok_msg = c.okMsg;
         WriteResultPage();
         EXPECT_EQ(Take(), kBanner + kStrip + kPanelOpening + kResultHeading + c.expectedTail +
                               kPanelClosing);
@@ -226,7 +225,7 @@ TEST_F(PagesTest, OkFormAndEscapedFormValues) {
 }
 
 TEST_F(PagesTest, ImageDirStaysInsideItsQuotedSource) {
-    Settings.image_dir = "a b\"><script>";
+    CurrentRun().Settings.image_dir = "a b\"><script>";
     WritePageBanner();
     const std::string page = Take();
     EXPECT_NE(page.find("src=\"a b&quot;&gt;&lt;script&gt;/Images/import_top_left.gif\">"),

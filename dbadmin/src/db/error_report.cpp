@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "ascii_text.h"
+#include "run_state.h"
 #include "settings/product_settings.h"
 #include <kvwin/clock.h>
 #include <sysinfoapi.h>
@@ -161,7 +162,7 @@ std::string BuildErrorReport(const char* operation, const char* location, SQLSMA
     AppendLine(&report, "SQL State:", kLabelWidth, state);
     AppendLine(&report, "Template:", kShortLabelWidth, "");
     AppendLine(&report, "Command:", kShortLabelWidth, "");
-    AppendLine(&report, "Last Query:", kShortLabelWidth, LastQuery);
+    AppendLine(&report, "Last Query:", kShortLabelWidth, CurrentRun().LastQuery);
     report.push_back('\n');
     report.append(kRuleLength, '-');
     report.append("\n\n");

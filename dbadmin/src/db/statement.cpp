@@ -9,6 +9,7 @@
 
 #include "ascii_text.h"
 #include "db/error_report.h"
+#include "run_state.h"
 #include <kvwin/text_file.h>
 
 namespace dbadmin {
@@ -56,7 +57,7 @@ Statement::Statement(DataSource& dataSource, const char* sqlText) : dataSource_(
         error_ = kEmptySqlError;
         return;
     }
-    LastQuery = sqlText;
+    CurrentRun().LastQuery = sqlText;
 
     if (dataSource_.GetConnection(&connectionHandle_) != 0) {
         error_ = dataSource_.GetError();

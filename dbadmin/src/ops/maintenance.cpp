@@ -40,8 +40,8 @@ constexpr char kTableNotFoundState[] = "S0002";
 class WorkgroupSource {
   public:
     WorkgroupSource()
-        : dataSource_(Settings.datasource, Settings.db_user_id, Settings.db_pwd, environment_,
-                      true) {}
+        : dataSource_(CurrentRun().Settings.datasource, CurrentRun().Settings.db_user_id,
+                      CurrentRun().Settings.db_pwd, environment_, true) {}
     std::string EnvironmentError() const { return environment_.GetError(); }
     DataSource& Source() { return dataSource_; }
 
@@ -52,12 +52,12 @@ class WorkgroupSource {
 
 void WriteMissingTableFile(bool upgradeEnd) {
     std::string text = kMissingFileText;
-    text += HtmlEscape(Settings.db_def_path);
+    text += HtmlEscape(CurrentRun().Settings.db_def_path);
     text += kVerifyInstallText;
     if (upgradeEnd)
         text += kUpgradeFileEnd;
     WriteMessagePage(kMissingFileTitle, text);
-    ErrorFlag = true;
+    CurrentRun().ErrorFlag = true;
 }
 
 // The environment's error, when there is one, is written bare; flag says
@@ -68,7 +68,7 @@ bool EnvironmentReady(const WorkgroupSource& workgroup, bool flag) {
         return true;
     WritePageText(error);
     if (flag)
-        ErrorFlag = true;
+        CurrentRun().ErrorFlag = true;
     return false;
 }
 
@@ -78,8 +78,8 @@ bool EnvironmentReady(const WorkgroupSource& workgroup, bool flag) {
 // upgrade ends its missing-file text with "</font>" and leaves ErrorFlag
 // clear on an environment error: the dispatcher fails the run on its -1.
 bool StartTableStep(TableDefList& tables, std::optional<WorkgroupSource>& workgroup, bool upgrade) {
-    ErrorFlag = false;
-    if (!tables.Load(Settings.db_def_path)) {
+    CurrentRun().ErrorFlag = false;
+    if (!tables.Load(CurrentRun().Settings.db_def_path)) {
         WriteMissingTableFile(upgrade);
         return false;
     }
@@ -98,7 +98,7 @@ void RunUpgradeStatement(DataSource& dataSource, const char* sqlText) {
     const std::string error = statement.GetError();
     if (error.empty())
         return;
-    ErrorFlag = true;
+    CurrentRun().ErrorFlag = true;
     WriteDatabaseError(error);
 }
 
@@ -122,7 +122,7 @@ void RunUpgradeScript(DataSource& dataSource, const std::string& path) {
     }
     if (reader.StoppedEarly()) {
         // The rest of the script was not run: that is no success.
-        ErrorFlag = true;
+        CurrentRun().ErrorFlag = true;
         WriteDatabaseError(kScriptNotReadText + path);
     }
 }
@@ -144,7 +144,7 @@ int RunForEveryTable(const std::string& prefix, const std::string& suffix,
         if (toleratedState && statement.SqlState() == toleratedState)
             continue;
         WriteErrorLine(statement.GetError());
-        ErrorFlag = true;
+        CurrentRun().ErrorFlag = true;
         // A lost connection fails every later table the same way.
         if (workgroup->Source().ConnectionLost())
             break;
@@ -172,11 +172,12 @@ int RunUpgradeScripts() {
     TableDef table;
     while (tables.Next(table)) {
         if (!table.upgradeScript.empty())
-            RunUpgradeScript(workgroup->Source(), Settings.wg_path + table.upgradeScript);
+            RunUpgradeScript(workgroup->Source(),
+                             CurrentRun().Settings.wg_path + table.upgradeScript);
         if (workgroup->Source().ConnectionLost())
             break;
     }
-    return ErrorFlag ? -1 : 1;
+    return CurrentRun().ErrorFlag ? -1 : 1;
 }
 
 int DropTables() {
@@ -188,15 +189,15 @@ int DeleteTableData() {
 }
 
 int ExecuteSqlStatement() {
-    ErrorFlag = false;
+    CurrentRun().ErrorFlag = false;
     WorkgroupSource workgroup;
     if (!EnvironmentReady(workgroup, true))
         return -1;
     // The administrator's statement runs as given: that is this step's job.
-    Statement statement(workgroup.Source(), Settings.sql_stmt.c_str());
+    Statement statement(workgroup.Source(), CurrentRun().Settings.sql_stmt.c_str());
     if (!statement.GetError().empty()) {
         WriteErrorLine(statement.GetError());
-        ErrorFlag = true;
+        CurrentRun().ErrorFlag = true;
     }
     return 1;
 }

@@ -25,7 +25,7 @@ void WriteMissingFilePage(const std::string& path, const char* code) {
     text += kInstalledText;
     text += code;
     WriteMessagePage(kMissingFileTitle, text);
-    ErrorFlag = true;
+    CurrentRun().ErrorFlag = true;
 }
 
 } // namespace dbadmin
