@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "ascii_text.h"
 #include "log/import_log.h"
 #include "ops/operations.h"
 #include "ops/store_registry.h"
@@ -15,6 +14,7 @@
 #include "request/cgi_request.h"
 #include "request/request_settings.h"
 #include "run_state.h"
+#include <kvwin/ascii.h>
 
 namespace dbadmin {
 namespace {
@@ -192,7 +192,7 @@ class Dispatcher {
     }
 
     bool PostExport() {
-        if (EqualsIgnoreCase(CurrentRun().Settings.charset, kUtf8Charset))
+        if (kvwin::EqualsIgnoringAsciiCase(CurrentRun().Settings.charset, kUtf8Charset))
             return Refuse(kDatabaseAdministrationTitle, kExportUtf8Text);
         ExportTables();
         return !CurrentRun().ErrorFlag;

@@ -18,6 +18,7 @@
 #include "run_state.h"
 #include "support/odbc_setup.h"
 #include "support/temp_dir.h"
+#include <kvwin/reg_key.h>
 #include <winreg.h>
 
 namespace dbadmin {
@@ -67,13 +68,12 @@ class MachineStore {
 
   private:
     static void Set(const char* path, const char* name, DWORD type, const void* data, DWORD size) {
-        HKEY key = nullptr;
+        kvwin::RegKey key;
         ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, path, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                  KEY_WRITE, nullptr, &key, nullptr),
+                                  KEY_WRITE, nullptr, key.out(), nullptr),
                   ERROR_SUCCESS);
-        EXPECT_EQ(RegSetValueExA(key, name, 0, type, static_cast<const BYTE*>(data), size),
+        EXPECT_EQ(RegSetValueExA(key.get(), name, 0, type, static_cast<const BYTE*>(data), size),
                   ERROR_SUCCESS);
-        RegCloseKey(key);
     }
 
     kvtest::TempDir dir_{"kv-machine"};

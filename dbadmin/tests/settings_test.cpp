@@ -9,6 +9,7 @@
 
 #include "settings/product_settings.h"
 #include "support/temp_dir.h"
+#include <kvwin/reg_key.h>
 #include <winreg.h>
 
 namespace dbadmin {
@@ -30,24 +31,22 @@ class ProductSettingsTest : public ::testing::Test {
     // Sets a value of any type directly, below HKLM.
     static void SetRaw(const char* path, const char* name, DWORD type, const void* data,
                        DWORD size) {
-        HKEY key = nullptr;
+        kvwin::RegKey key;
         ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, path, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                  KEY_WRITE, nullptr, &key, nullptr),
+                                  KEY_WRITE, nullptr, key.out(), nullptr),
                   ERROR_SUCCESS);
-        EXPECT_EQ(RegSetValueExA(key, name, 0, type, static_cast<const BYTE*>(data), size),
+        EXPECT_EQ(RegSetValueExA(key.get(), name, 0, type, static_cast<const BYTE*>(data), size),
                   ERROR_SUCCESS);
-        RegCloseKey(key);
     }
 
     // The stored type and size of a value, or an error code as size -1.
     static std::pair<DWORD, long> Stored(const char* path, const char* name) {
-        HKEY key = nullptr;
-        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        kvwin::RegKey key;
+        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, key.out()) != ERROR_SUCCESS)
             return {REG_NONE, -1};
         DWORD type = REG_NONE;
         DWORD size = 0;
-        const LSTATUS status = RegQueryValueExA(key, name, nullptr, &type, nullptr, &size);
-        RegCloseKey(key);
+        const LSTATUS status = RegQueryValueExA(key.get(), name, nullptr, &type, nullptr, &size);
         if (status != ERROR_SUCCESS)
             return {REG_NONE, -1};
         return {type, static_cast<long>(size)};

@@ -4,10 +4,10 @@
 // apostrophes the data file's reader has already doubled.
 #include "files/sql_literals.h"
 
-#include "ascii_text.h"
 #include "pages/pages.h"
 #include "request/request_settings.h"
 #include "run_state.h"
+#include <kvwin/ascii.h>
 
 namespace dbadmin {
 
@@ -85,8 +85,8 @@ bool IsNumber(const std::string& value) {
 }
 
 bool WantsNationalPrefix() {
-    return EqualsIgnoreCase(CurrentRun().Settings.db, "sqlserver") &&
-           EqualsIgnoreCase(CurrentRun().Settings.charset, "UTF-8");
+    return kvwin::EqualsIgnoringAsciiCase(CurrentRun().Settings.db, "sqlserver") &&
+           kvwin::EqualsIgnoringAsciiCase(CurrentRun().Settings.charset, "UTF-8");
 }
 
 void AppendTextLiteral(std::string& out, const std::string& value) {

@@ -12,6 +12,7 @@
 #include "db/statement.h"
 #include "files/csv_reader.h"
 #include "files/definition_files.h"
+#include "ops/missing_file_page.h"
 #include "ops/operations.h"
 #include "pages/pages.h"
 #include "request/request_settings.h"
@@ -21,10 +22,6 @@ namespace dbadmin {
 namespace {
 
 constexpr char kRegistryQuery[] = "select * from Registry";
-constexpr char kMissingFileTitle[] = "Unable To Locate File";
-constexpr char kMissingFileText[] =
-    "Unable to locate, or detected a problem with the database definition file:<p>";
-constexpr char kVerifyInstallText[] = "<p>Please verify that Korvane is correctly installed";
 constexpr char kUpgradeFileEnd[] = "</font>";
 constexpr char kDatabaseErrorStart[] =
     "<BR><BR><P><FONT size=1 face='Verdana,Arial' COLOR=#000000><b>Database Error: </b>";
@@ -50,16 +47,6 @@ class WorkgroupSource {
     DataSource dataSource_;
 };
 
-void WriteMissingTableFile(bool upgradeEnd) {
-    std::string text = kMissingFileText;
-    text += HtmlEscape(CurrentRun().Settings.db_def_path);
-    text += kVerifyInstallText;
-    if (upgradeEnd)
-        text += kUpgradeFileEnd;
-    WriteMessagePage(kMissingFileTitle, text);
-    CurrentRun().ErrorFlag = true;
-}
-
 // The environment's error, when there is one, is written bare; flag says
 // whether the step also sets ErrorFlag for it.
 bool EnvironmentReady(const WorkgroupSource& workgroup, bool flag) {
@@ -80,7 +67,8 @@ bool EnvironmentReady(const WorkgroupSource& workgroup, bool flag) {
 bool StartTableStep(TableDefList& tables, std::optional<WorkgroupSource>& workgroup, bool upgrade) {
     CurrentRun().ErrorFlag = false;
     if (!tables.Load(CurrentRun().Settings.db_def_path)) {
-        WriteMissingTableFile(upgrade);
+        WriteMissingFilePage(CurrentRun().Settings.db_def_path, upgrade ? kUpgradeFileEnd : "",
+                             MissingFileWording::Maintenance);
         return false;
     }
     workgroup.emplace();
