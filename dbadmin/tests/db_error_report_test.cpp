@@ -17,7 +17,7 @@
 #include "db/statement.h"
 #include "run_state.h"
 #include "support/odbc_setup.h"
-#include "support/temp_dir.h"
+#include <kvtest/temp_dir.h>
 #include <kvwin/reg_key.h>
 #include <winreg.h>
 

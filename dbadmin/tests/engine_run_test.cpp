@@ -11,7 +11,7 @@
 
 #include "support/cgi_run.h"
 #include "support/odbc_setup.h"
-#include "support/temp_dir.h"
+#include <kvtest/temp_dir.h>
 
 namespace {
 

@@ -1,6 +1,5 @@
-// Shared helpers of the file layer's tests: a capture of the page stream, a
-// fixture that resets the process-wide state the file layer touches, and a
-// transcript of every token a reader hands out.
+// Shared helpers of the file layer's tests: a fixture that resets the run
+// state and captures the page, and a transcript of every token a reader hands out.
 #pragma once
 
 #include <cstdio>
@@ -13,40 +12,11 @@
 #include "pages/pages.h"
 #include "request/request_settings.h"
 #include "run_state.h"
-#include "support/temp_dir.h"
+#include <kvtest/temp_dir.h>
+
+#include "support/page_capture.h"
 
 namespace kvtest {
-
-// Points the page stream at a temporary file while it lives; captures nest.
-class PageCapture {
-  public:
-    PageCapture() : file_(tmpfile()), previous_(dbadmin::PageStream()) {
-        dbadmin::SetPageStream(file_);
-    }
-    ~PageCapture() {
-        dbadmin::SetPageStream(previous_ == stdout ? nullptr : previous_);
-        if (file_)
-            fclose(file_);
-    }
-    PageCapture(const PageCapture&) = delete;
-    PageCapture& operator=(const PageCapture&) = delete;
-
-    // Everything written to the page so far.
-    std::string Text() const {
-        fflush(file_);
-        std::string text;
-        rewind(file_);
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof(buffer), file_)) > 0)
-            text.append(buffer, n);
-        return text;
-    }
-
-  private:
-    FILE* file_;
-    FILE* previous_;
-};
 
 // Fresh process-wide state, a page capture and a temporary folder per test.
 class FilesTest : public ::testing::Test {

@@ -12,7 +12,8 @@
 
 #include "support/cgi_run.h"
 #include "support/odbc_setup.h"
-#include "support/temp_dir.h"
+#include "support/read_only.h"
+#include <kvtest/temp_dir.h>
 
 namespace kvtest {
 

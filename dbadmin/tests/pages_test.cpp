@@ -11,6 +11,7 @@
 #include "request/cgi_request.h"
 #include "request/request_settings.h"
 #include "run_state.h"
+#include "support/page_capture.h"
 
 namespace dbadmin {
 namespace {
@@ -46,35 +47,19 @@ const std::string kBackButton = "<BR><BR><FORM><INPUT TYPE=BUTTON NAME=OK VALUE=
 const std::string kResultHeading = "<font face=arial size=2><b>Database Administration</b>"
                                    "</font><br><center><font face=arial size=2>";
 
-// Points the page stream at memory for one test and gives back the page.
+// Captures the page stream for one test and gives back the page.
 class PagesTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        stream_ = open_memstream(&buffer_, &size_);
-        ASSERT_NE(stream_, nullptr);
-        SetPageStream(stream_);
         ResetRun();
         CurrentRun().Settings.image_dir = "IMG";
     }
-    void TearDown() override {
-        SetPageStream(nullptr);
-        fclose(stream_);
-        free(buffer_);
-        ResetRun();
-    }
+    void TearDown() override { ResetRun(); }
     // The page written since the last call.
-    std::string Take() {
-        fflush(stream_);
-        std::string page(buffer_, size_);
-        fseek(stream_, 0, SEEK_SET);
-        fflush(stream_);
-        return page;
-    }
+    std::string Take() { return page_.Take(); }
 
   private:
-    FILE* stream_ = nullptr;
-    char* buffer_ = nullptr;
-    size_t size_ = 0;
+    kvtest::PageCapture page_;
 };
 
 TEST_F(PagesTest, FrameHeaderFooterAndAboutBanner) {
