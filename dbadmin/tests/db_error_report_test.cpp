@@ -17,8 +17,9 @@
 #include "db/statement.h"
 #include "run_state.h"
 #include "support/odbc_setup.h"
-#include <kvtest/temp_dir.h>
-#include <kvwin/reg_key.h>
+#include <kvtest/machine_store.h>
+
+#include "support/machine_values.h"
 #include <winreg.h>
 
 namespace dbadmin {
@@ -57,8 +58,6 @@ class ScopedEnv {
 // A fresh machine store for one test, with helpers to write values.
 class MachineStore {
   public:
-    MachineStore() : env_("KVWIN_MACHINE", dir_.Path().c_str()) {}
-
     static void SetString(const char* path, const char* name, const std::string& value) {
         Set(path, name, REG_SZ, value.c_str(), static_cast<DWORD>(value.size() + 1));
     }
@@ -68,16 +67,10 @@ class MachineStore {
 
   private:
     static void Set(const char* path, const char* name, DWORD type, const void* data, DWORD size) {
-        kvwin::RegKey key;
-        ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, path, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                  KEY_WRITE, nullptr, key.out(), nullptr),
-                  ERROR_SUCCESS);
-        EXPECT_EQ(RegSetValueExA(key.get(), name, 0, type, static_cast<const BYTE*>(data), size),
-                  ERROR_SUCCESS);
+        kvtest::SetMachineValue(path, name, type, data, size);
     }
 
-    kvtest::TempDir dir_{"kv-machine"};
-    ScopedEnv env_;
+    kvtest::ScopedMachineStore store_;
 };
 
 std::vector<std::string> SplitLines(const std::string& text) {

@@ -10,6 +10,7 @@
 #include "settings/product_settings.h"
 #include <kvtest/temp_dir.h>
 
+#include "support/machine_values.h"
 #include "support/read_only.h"
 #include <kvwin/reg_key.h>
 #include <winreg.h>
@@ -27,12 +28,7 @@ class ProductSettingsTest : public ::testing::Test {
     // Sets a value of any type directly, below HKLM.
     static void SetRaw(const char* path, const char* name, DWORD type, const void* data,
                        DWORD size) {
-        kvwin::RegKey key;
-        ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, path, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                  KEY_WRITE, nullptr, key.out(), nullptr),
-                  ERROR_SUCCESS);
-        EXPECT_EQ(RegSetValueExA(key.get(), name, 0, type, static_cast<const BYTE*>(data), size),
-                  ERROR_SUCCESS);
+        kvtest::SetMachineValue(path, name, type, data, size);
     }
 
     // The stored type and size of a value, or an error code as size -1.

@@ -195,13 +195,9 @@ void ResetIniCache(const std::string& dir) {
 const std::string& SystemIniDir() {
     static const TempDir dir("kvodbcsys");
     static const bool written = [] {
-        // DontDLClose keeps each driver loaded until the process ends: a
-        // driver unloaded at the disconnect would leave what its globals
-        // still hold looking leaked to LeakSanitizer.
         auto section = [](const std::string& name, const std::string& description,
                           const std::string& library) {
-            return "[" + name + "]\nDescription=" + description + "\nDriver=" + library +
-                   "\nDontDLClose=1\n";
+            return "[" + name + "]\nDescription=" + description + "\nDriver=" + library + "\n";
         };
         std::string drivers = section("KvSQLite", "SQLite 3", kSqliteDriverPath) + "\n" +
                               section("KvMariaDB", "MariaDB Connector/ODBC", kMariaDbDriverPath);
