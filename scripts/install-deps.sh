@@ -13,6 +13,7 @@ packages=(
     mariadb-server lighttpd # the servers of the test fixtures
     libcurl4-openssl-dev    # the HTTP tests and the CGI benchmark
     procps iproute2 util-linux # pgrep, ss and setpriv for the test fixtures
+    openjdk-17-jdk-headless # jni.h and libjvm.so of KVEmailBridge, javac for its test classes
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,13 +1,16 @@
 // kvwin machine init: seeds the machine store with what a fresh Windows
 // Server 2003 machine would hold: its computer name (from the host name),
-// the ANSI and OEM code pages, the version record and the classes root.
-// Values that exist stay unless --force.
+// the ANSI and OEM code pages, the version record, the classes root and the
+// Java runtime's keys for the runtime installed here. Values that exist stay
+// unless --force.
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 #include "commands.h"
+#include "java_runtime.h"
 #include <kvwin/ascii.h>
 #include <kvwin/machine_keys.h>
 #include <kvwin/machine_store.h>
@@ -22,8 +25,10 @@ namespace {
 constexpr size_t kMaxComputerName = 15;
 constexpr const char* kFallbackComputerName = "KVWIN";
 
+constexpr const char* kJavaRuntimeKey = "SOFTWARE\\JavaSoft\\Java Runtime Environment";
+
 struct Default {
-    const char* key;
+    std::string key;
     const char* name;
     DWORD type;
     std::string data;
@@ -69,9 +74,20 @@ std::vector<Default> Defaults() {
     };
 }
 
+// The runtime's version and, in its version subkey, its library and home.
+void AddJavaRuntime(std::vector<Default>* defaults) {
+    const std::optional<JavaRuntime> runtime = FindJavaRuntime();
+    if (!runtime)
+        return;
+    const std::string versionKey = std::string(kJavaRuntimeKey) + "\\" + runtime->version;
+    defaults->push_back({kJavaRuntimeKey, "CurrentVersion", REG_SZ, Sz(runtime->version)});
+    defaults->push_back({versionKey, "RuntimeLib", REG_SZ, Sz(runtime->runtimeLib)});
+    defaults->push_back({versionKey, "JavaHome", REG_SZ, Sz(runtime->home)});
+}
+
 LONG Seed(const Default& value, bool force, bool* written) {
     RegKey key;
-    LONG err = RegCreateKeyExA(HKEY_LOCAL_MACHINE, value.key, 0, nullptr, 0,
+    LONG err = RegCreateKeyExA(HKEY_LOCAL_MACHINE, value.key.c_str(), 0, nullptr, 0,
                                KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, key.out(), nullptr);
     if (err != ERROR_SUCCESS)
         return err;
@@ -108,7 +124,9 @@ int Init(const Args& args) {
     if (err != ERROR_SUCCESS)
         return ReportRegistryError(err, "HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes");
     int written = 0;
-    for (const Default& value : Defaults()) {
+    std::vector<Default> defaults = Defaults();
+    AddJavaRuntime(&defaults);
+    for (const Default& value : defaults) {
         bool wrote = false;
         if ((err = Seed(value, force, &wrote)))
             return ReportRegistryError(err, std::string("HKEY_LOCAL_MACHINE\\") + value.key);

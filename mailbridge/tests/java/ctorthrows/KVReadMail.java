@@ -1,0 +1,5 @@
+// A mailbox reading class whose constructor throws.
+public class KVReadMail {
+    public KVReadMail() { throw new IllegalStateException("no mailbox"); }
+    public String GetErrorMsg() { return "unreachable"; }
+}
