@@ -26,6 +26,7 @@ enum class HandleKind : uint8_t {
     CryptProvider,
     CryptHash,
     CryptKey,
+    LsaPolicy,
 };
 
 // What a handle stands for; each kind's own record derives from it.
