@@ -45,3 +45,7 @@ foreach(source ${DB_TEST_SOURCES})
         PROPERTIES FIXTURES_REQUIRED mariadb LABELS db TIMEOUT 120)
     add_dependencies(dbadmin_db_tests dbadmin_${name})
 endforeach()
+# The sanitized dbadmin keeps libodbcinst (and its libltdl) loaded from the
+# start (dbadmin/CMakeLists.txt).
+target_compile_definitions(dbadmin_db_lazy_driver_manager_test PRIVATE
+    KV_DBADMIN_HOLDS_ODBCINST=$<BOOL:${KV_SANITIZE}>)
