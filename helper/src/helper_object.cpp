@@ -1,0 +1,99 @@
+// The Helper object: its interface table, its members' lifetime, and its
+// methods. The system queries are served by system_methods; the upload,
+// string-code and encryption members are not provided yet.
+#include "helper_object.h"
+
+#include <oleauto.h>
+
+#include "system_methods.h"
+
+namespace kvhelper {
+
+kvwin::com::InterfaceTable Helper::Interfaces() {
+    static constexpr kvwin::com::InterfaceEntry kTable[] = {
+        kvwin::com::Entry<Helper, IHelper>(IID_IHelper),
+        kvwin::com::Entry<Helper, IDispatch, IHelper>(IID_IDispatch),
+        kvwin::com::Entry<Helper, ISupportErrorInfo>(IID_ISupportErrorInfo),
+    };
+    return kTable;
+}
+
+Helper::~Helper() {
+    SysFreeString(uploadedFileName_);
+}
+
+HRESULT Helper::FinalConstruct() {
+    uploadedFileName_ = SysAllocString(OLESTR(""));
+    return uploadedFileName_ ? S_OK : E_OUTOFMEMORY;
+}
+
+STDMETHODIMP Helper::KVSleep(LONG lngMilliSeconds) {
+    return SleepMethod(lngMilliSeconds);
+}
+
+STDMETHODIMP Helper::get_KVRegRead(BSTR strRoot, BSTR strKey, BSTR strValueName, BSTR* pVal) {
+    return RegReadMethod(strRoot, strKey, strValueName, pVal);
+}
+
+STDMETHODIMP Helper::get_KVGetTime(BSTR strFormat, LONG timeDelta, LONG boolUserDate,
+                                   VARIANT datDate, BSTR* pVal) {
+    return GetTimeMethod(strFormat, timeDelta, boolUserDate, datDate, pVal);
+}
+
+// Accepted and ignored: pages call it, and it runs nothing.
+STDMETHODIMP Helper::RunShellHidden(BSTR strFileName) {
+    return S_OK;
+}
+
+STDMETHODIMP Helper::get_KVGetVersionEx(BSTR* pVal) {
+    return GetVersionExMethod(pVal);
+}
+
+STDMETHODIMP Helper::ParseAndSaveFile(VARIANT* buf, BSTR strPathName, INT intTotalBytes,
+                                      INT intCodePage) {
+    return E_NOTIMPL;
+}
+
+STDMETHODIMP Helper::get_GetUploadedFileName(BSTR* pVal) {
+    return E_NOTIMPL;
+}
+
+STDMETHODIMP Helper::get_GetUploadedErrors(BSTR* pVal) {
+    return E_NOTIMPL;
+}
+
+STDMETHODIMP Helper::get_FormFieldValue(BSTR strFieldName, VARIANT* pVal) {
+    return E_NOTIMPL;
+}
+
+STDMETHODIMP Helper::get_FormFieldCount(LONG* pVal) {
+    return E_NOTIMPL;
+}
+
+STDMETHODIMP Helper::get_FormFieldKey(LONG intIndex, BSTR* pVal) {
+    return E_NOTIMPL;
+}
+
+STDMETHODIMP Helper::get_FormFieldValueAt(LONG intIndex, VARIANT* pVal) {
+    return E_NOTIMPL;
+}
+
+STDMETHODIMP Helper::get_KVGetCurrentUserName(BSTR* pVal) {
+    return GetCurrentUserNameMethod(pVal);
+}
+
+STDMETHODIMP Helper::get_KVEncodeString(BSTR strString, BSTR* pVal) {
+    return E_NOTIMPL;
+}
+
+STDMETHODIMP Helper::KVEncrypt(BSTR bstrPlainText, BSTR bstrEncryptionKey,
+                               BSTR* bstrEncryptedText) {
+    return E_NOTIMPL;
+}
+
+STDMETHODIMP Helper::KVDecrypt(BSTR bstrEncryptedText, BSTR bstrEncryptionKey,
+                               BSTR* bstrPlainText) {
+    return E_NOTIMPL;
+}
+
+} // namespace kvhelper

@@ -1,0 +1,70 @@
+// Test support for KVHelper's COM surface: owned automation strings and
+// variants, and the thread's error-info record read back as plain values.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <oleauto.h>
+
+namespace kvhelper::test {
+
+// An automation string owned by the test.
+class Bstr {
+  public:
+    Bstr() = default;
+    explicit Bstr(const std::u16string& text)
+        : value_(SysAllocStringLen(text.data(), static_cast<UINT>(text.size()))) {}
+    Bstr(const Bstr&) = delete;
+    Bstr& operator=(const Bstr&) = delete;
+    ~Bstr() { SysFreeString(value_); }
+
+    BSTR get() const { return value_; }
+    BSTR* out() {
+        SysFreeString(value_);
+        value_ = nullptr;
+        return &value_;
+    }
+    std::u16string text() const {
+        return value_ ? std::u16string(value_, SysStringLen(value_)) : std::u16string();
+    }
+
+  private:
+    BSTR value_ = nullptr;
+};
+
+inline std::u16string Widen(const std::string& ascii) {
+    return std::u16string(ascii.begin(), ascii.end());
+}
+
+// The thread's error-info record, taken (and so cleared) by GetErrorInfo.
+struct ErrorRecord {
+    bool present = false;
+    GUID guid{};
+    std::u16string source;
+    std::u16string description;
+    std::u16string helpFile;
+    DWORD helpContext = 0xdeadbeef;
+};
+
+inline ErrorRecord TakeErrorRecord() {
+    ErrorRecord record;
+    IErrorInfo* info = nullptr;
+    if (GetErrorInfo(0, &info) != S_OK || info == nullptr)
+        return record;
+    record.present = true;
+    info->GetGUID(&record.guid);
+    Bstr source, description, helpFile;
+    info->GetSource(source.out());
+    info->GetDescription(description.out());
+    info->GetHelpFile(helpFile.out());
+    info->GetHelpContext(&record.helpContext);
+    record.source = source.text();
+    record.description = description.text();
+    record.helpFile = helpFile.text();
+    info->Release();
+    return record;
+}
+
+} // namespace kvhelper::test
