@@ -159,7 +159,10 @@ WScript.Echo "not reached"
                            "-2147352567|KVHelper|ERR_REG_KEY_OPEN\n"
                            "-2147467259|KVHelper|Invalid Date parameter for KVGetTime\n"
                            "0|[]\n";
-    for (int member = 0; member < 10; ++member)
+    // The upload members: an empty body is refused, the readers answer, a
+    // missing field and an index past the end fail.
+    expected += "-2147467259\n0\n0\n-2147467259\n0\n-2147467259\n-2147467259\n";
+    for (int member = 0; member < 3; ++member)
         expected += notImplemented;
     expected += "handled\n";
     EXPECT_EQ(run.output, expected);
