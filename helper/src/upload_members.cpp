@@ -49,17 +49,17 @@ STDMETHODIMP Helper::ParseAndSaveFile(VARIANT* buf, BSTR strPathName, INT intTot
         return Fail(kInvalidBufferText);
 
     const UINT codePage = static_cast<UINT>(intCodePage);
-    std::optional<UploadOutcome> last =
-        SaveFileParts(*body, kvwin::WideString(strPathName), codePage);
-    if (last) {
-        BSTR name = AllocBstr(last->fileName);
+    WalkResult walk =
+        SaveFilesAndFillForm(*body, kvwin::WideString(strPathName), codePage, &formFields_);
+    if (walk.lastUpload) {
+        BSTR name = AllocBstr(walk.lastUpload->fileName);
         if (name == nullptr)
             return E_OUTOFMEMORY;
         SysFreeString(uploadedFileName_);
         uploadedFileName_ = name;
-        lastUploadMessage_ = std::move(last->message);
+        lastUploadMessage_ = std::move(walk.lastUpload->message);
     }
-    if (!FillFormFields(*body, codePage, &formFields_))
+    if (!walk.fieldsComplete)
         return Fail(kFillFormInvalidBufferText);
     return S_OK;
 }

@@ -1,6 +1,8 @@
-// The two passes over an upload body: the file pass saves every part with a
-// file name, the field pass enters every named part in the form-field
-// table. Both walk the parts from the start, each part once.
+// The walk over an upload body's parts, each part once: a part with a file
+// name is saved, a named part is entered in the form-field table. The file
+// step of a part comes before its field step; as the table is not read
+// while the walk runs, this is the same as saving every file first and
+// collecting the fields after, at the cost of one search through the body.
 #pragma once
 
 #include <optional>
@@ -14,15 +16,19 @@
 
 namespace kvhelper {
 
-// Saves the file parts into `directory`; the outcome of the last one, none
-// when the body has no part with a (non-empty) file name.
-std::optional<UploadOutcome> SaveFileParts(const MultipartBody& body,
-                                           const std::u16string& directory, UINT codePage);
+struct WalkResult {
+    // The outcome of the last file part; none when the body has no part
+    // with a (non-empty) file name.
+    std::optional<UploadOutcome> lastUpload;
+    // False when a part could not be found where one must begin (the
+    // entries added before stay).
+    bool fieldsComplete = true;
+};
 
-// Adds the named parts to `fields`: a file part's value is the client's
-// file name as sent, any other part's its content up to the first NUL.
-// False when a part cannot be found where one must begin (the entries
-// added so far stay).
-bool FillFormFields(const MultipartBody& body, UINT codePage, FormFields* fields);
+// Saves the file parts into `directory` and adds the named parts to
+// `fields`: a file part's value is the client's file name as sent, any
+// other part's its content up to the first NUL.
+WalkResult SaveFilesAndFillForm(const MultipartBody& body, const std::u16string& directory,
+                                UINT codePage, FormFields* fields);
 
 } // namespace kvhelper
