@@ -9,9 +9,12 @@ packages=(
     unixodbc unixodbc-dev libsqliteodbc odbc-mariadb
     libsqlite3-dev
     nettle-dev # MD5 and RC4 of the CryptoAPI stand-in
+    libcrypt-dev libicu-dev # password hashes of the stand-in accounts, time-zone names
     sqlite3 mariadb-client # the benchmarks' baselines and the demo's read-back
     mariadb-server lighttpd # the servers of the test fixtures
-    libcurl4-openssl-dev    # the HTTP tests and the CGI benchmark
+    libcurl4-openssl-dev    # the HTTP tests, the CGI benchmark and the SOAP connector
+    libxml2-dev             # the SOAP reader
+    libcpp-httplib-dev libssl-dev openssl # the SOAP service double, HTTPS and its certificates
     procps iproute2 util-linux # pgrep, ss and setpriv for the test fixtures
     openjdk-17-jdk-headless # jni.h and libjvm.so of KVEmailBridge, javac for its test classes
 )

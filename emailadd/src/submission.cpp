@@ -1,9 +1,6 @@
 // Execute: checks the command, wraps the records in the document frame and
-// submits the document through the SOAP toolkit, reporting every outcome
-// through the three result properties.
-//
-// The submission goes as far as creating the toolkit's connector: where the
-// toolkit is not installed that fails, and Execute reports it.
+// submits the document through the SOAP toolkit (RunRPC, rpc_submission.cpp),
+// reporting every outcome through the three result properties.
 #include <kvwin/com_ptr.h>
 #include <objbase.h>
 #include <oleauto.h>
@@ -15,7 +12,6 @@
 #include "failure_text.h"
 #include "fault_texts.h"
 #include "kv_client.h"
-#include "toolkit_identity.h"
 
 namespace kvemailadd {
 
@@ -53,38 +49,6 @@ SHORT KVClient::Execute(std::u16string_view command) {
     }
     ReportFailure(static_cast<LONG>(VbError::OutOfMemory),
                   VbErrorDescription(VbError::OutOfMemory));
-    return 0;
-}
-
-SHORT KVClient::RunRPC(std::u16string_view endpoint, std::u16string_view method,
-                       std::u16string_view document) {
-    SetResult({}, {}, {});
-    if (method.empty()) {
-        SetResult(faults::kEmptyMethodCode, faults::kEmptyMethod, {});
-        return 0;
-    }
-    if (document.empty()) {
-        std::u16string message(faults::kEmptyDocument);
-        message.append(method);
-        SetResult(faults::kEmptyDocumentCode, message, {});
-        return 0;
-    }
-
-    // A record left by an earlier call must not pass for this one's.
-    SetErrorInfo(0, nullptr);
-    kvwin::com::ComPtr<IUnknown> connector;
-    const HRESULT created = CoCreateInstance(CLSID_HttpConnector30, nullptr, CLSCTX_INPROC_SERVER,
-                                             IID_ISoapConnector, connector.OutVoid());
-    if (FAILED(created)) {
-        SetResult(faults::kConnectorCode,
-                  std::u16string(faults::kConnector) +
-                      FailureDetails(CallFailureDescription(created), created),
-                  {});
-        return 0;
-    }
-
-    // The requests through the toolkit's objects are not made yet.
-    ReportFailure(E_NOTIMPL, SystemErrorText(E_NOTIMPL));
     return 0;
 }
 

@@ -13,6 +13,8 @@ const char16_t* VbErrorDescription(VbError error) {
         return u"Overflow";
     case VbError::OutOfMemory:
         return u"Out of memory";
+    case VbError::ObjectNotSet:
+        return u"Object variable or With block variable not set";
     }
     return u"";
 }

@@ -17,10 +17,12 @@ enum class VbError : SHORT {
     InvalidArgument = 5,
     Overflow = 6,
     OutOfMemory = 7,
+    ObjectNotSet = 91,
 };
 
 // The text Visual Basic gives each error: "Invalid procedure call or
-// argument", "Overflow", "Out of memory" (terminated, for error records).
+// argument", "Overflow", "Out of memory", "Object variable or With block variable
+// not set" (terminated, for error records).
 const char16_t* VbErrorDescription(VbError error);
 
 // The facility of Visual Basic's runtime errors (FACILITY_CONTROL).

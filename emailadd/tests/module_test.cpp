@@ -156,27 +156,5 @@ TEST_F(ModuleTest, AToolkitClassThatCannotBeCreatedIsReportedWithItsError) {
                   Shown(test::SystemText(CLASS_E_CLASSNOTAVAILABLE)) + " (0x80040111)");
 }
 
-TEST_F(ModuleTest, OnceTheConnectorExistsExecuteReportsTheSubmissionAsNotMadeAndReleasesIt) {
-    ASSERT_EQ(
-        kvwin::test::SetMachineString(
-            "SOFTWARE\\Classes\\CLSID\\{0AF40C53-9257-11D5-87EA-00B0D0BE6479}\\InprocServer32", "",
-            KVEMAILADD_FAKE_CONNECTOR),
-        ERROR_SUCCESS);
-    test::Apartment apartment;
-    KVClient client;
-    ASSERT_EQ(client.PutWorkgroupURL(u"http://h"), VbError::None);
-    EXPECT_EQ(client.Execute(u"AddRecord"), 0);
-    EXPECT_EQ(Shown(client.FaultCode()), "-2147467263");
-    EXPECT_EQ(Shown(client.FaultMessage()), Shown(test::SystemText(E_NOTIMPL)));
-    EXPECT_EQ(Shown(client.ReturnMessage()), "");
-
-    void* module = dlopen(KVEMAILADD_FAKE_CONNECTOR, RTLD_NOW | RTLD_NOLOAD);
-    ASSERT_NE(module, nullptr);
-    auto canUnload = reinterpret_cast<HRESULT (*)()>(dlsym(module, "DllCanUnloadNow"));
-    ASSERT_NE(canUnload, nullptr);
-    EXPECT_EQ(canUnload(), S_OK);
-    dlclose(module);
-}
-
 } // namespace
 } // namespace kvemailadd

@@ -25,7 +25,7 @@ Buffer& TheBuffer() {
 }
 
 void AppendLocked(Buffer& buffer, std::string_view text) {
-    if (text.size() > kBridgeMessagesMaxText - buffer.length)
+    if (text.empty() || text.size() > kBridgeMessagesMaxText - buffer.length)
         return;
     std::memcpy(buffer.text + buffer.length, text.data(), text.size());
     buffer.length += text.size();

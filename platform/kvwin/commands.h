@@ -15,6 +15,11 @@ int RunReg(const Args& args);
 int RunMachine(const Args& args);
 int RunRegsvr(const Args& args);
 int RunScript(const Args& args);
+int RunNet(const Args& args);
+
+// Seeds the account tables and the Time Zones key (machine init); 0, or 1
+// after reporting the error.
+int SeedAccountsAndTimeZones(bool force, int* written);
 
 // Writes the message for a registry error to standard error; returns 1.
 int ReportRegistryError(LONG err, const std::string& what);

@@ -1,7 +1,8 @@
 // kvwin machine init: seeds the machine store with what a fresh Windows
 // Server 2003 machine would hold: its computer name (from the host name),
 // the ANSI and OEM code pages, the version record, the classes root and the
-// Java runtime's keys for the runtime installed here. Values that exist stay
+// Java runtime's keys for the runtime installed here; the built-in groups
+// and the Time Zones key (machine_accounts_seed.cpp). Values that exist stay
 // unless --force.
 #include <cstdio>
 #include <optional>
@@ -132,6 +133,8 @@ int Init(const Args& args) {
             return ReportRegistryError(err, std::string("HKEY_LOCAL_MACHINE\\") + value.key);
         written += wrote ? 1 : 0;
     }
+    if (SeedAccountsAndTimeZones(force, &written) != 0)
+        return 1;
     if (DWORD commitErr = tx.Commit())
         return ReportRegistryError(static_cast<LONG>(commitErr), store);
     std::printf("Machine store %s: %d value(s) written.\n", store.c_str(), written);

@@ -23,6 +23,8 @@ int main(int argc, char** argv) {
         return kvwin::tool::RunRegsvr(args);
     if (command == "script")
         return kvwin::tool::RunScript(args);
+    if (command == "net")
+        return kvwin::tool::RunNet(args);
     std::fprintf(stderr, "ERROR: unknown command '%s'\n%s\n", command.c_str(), kvwin::tool::kUsage);
     return 1;
 }

@@ -18,6 +18,9 @@ inline constexpr const char* kUsage =
     "  kvwin machine init [--force]\n"
     "  kvwin regsvr [/u] MODULE\n"
     "  kvwin script FILE | -\n"
+    "  kvwin net user [NAME PASSWORD|* /add [/comment:TEXT] | NAME /delete]\n"
+    "  kvwin net localgroup [GROUP NAME /add|/delete | GROUP /rename:NEW]\n"
+    "  kvwin net rights NAME [RIGHT /add|/delete]\n"
     "KEY is HKLM, HKCU, HKCR or HKU (or the long names), then \\ and a subkey path.\n"
     "The machine store is the folder named by KVWIN_MACHINE (default /var/lib/kvwin).";
 

@@ -6,6 +6,7 @@
 // 255 to a Linux parent).
 #pragma once
 
+#include "securitybaseapi.h"
 #include "windef.h"
 
 #define SW_HIDE 0
@@ -31,6 +32,20 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine
 // The computer name of the machine store
 // (SYSTEM\CurrentControlSet\Control\ComputerName\ComputerName).
 BOOL WINAPI GetComputerNameA(LPSTR lpBuffer, LPDWORD nSize);
+// The same name as 16-bit text, through the ANSI code page.
+BOOL WINAPI GetComputerNameW(LPWSTR lpBuffer, LPDWORD nSize);
+// Accounts of this computer (the machine store's accounts and groups, and
+// the well-known Everyone). lpSystemName must be null or this computer's
+// name. ERROR_NONE_MAPPED for a name or SID that names no account,
+// ERROR_INSUFFICIENT_BUFFER with the sizes needed (in characters with the
+// terminator, the SID in bytes).
+BOOL WINAPI LookupAccountSidW(LPCWSTR lpSystemName, PSID Sid, LPWSTR Name, LPDWORD cchName,
+                              LPWSTR ReferencedDomainName, LPDWORD cchReferencedDomainName,
+                              PSID_NAME_USE peUse);
+// lpAccountName is "name" or "DOMAIN\name" in the ANSI code page.
+BOOL WINAPI LookupAccountNameA(LPCSTR lpSystemName, LPCSTR lpAccountName, PSID Sid, LPDWORD cbSid,
+                               LPSTR ReferencedDomainName, LPDWORD cchReferencedDomainName,
+                               PSID_NAME_USE peUse);
 // The account name of the calling process (its effective user).
 BOOL WINAPI GetUserNameA(LPSTR lpBuffer, LPDWORD pcbBuffer);
 // The system's text for a system error code or HRESULT, with the line end

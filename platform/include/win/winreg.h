@@ -4,13 +4,14 @@
 #pragma once
 
 #include "minwinbase.h"
+#include "securitybaseapi.h"
 #include "windef.h"
 #include "winerror.h"
 
 typedef struct kv_hkey* HKEY;
 typedef HKEY* PHKEY;
 typedef DWORD REGSAM;
-typedef DWORD ACCESS_MASK;
+
 typedef LONG LSTATUS;
 
 #define HKEY_CLASSES_ROOT ((HKEY)(ULONG_PTR)0x80000000u)
@@ -74,4 +75,16 @@ LSTATUS WINAPI RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpc
 LSTATUS WINAPI RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcchValueName,
                              LPDWORD lpReserved, LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData);
 LSTATUS WINAPI RegCloseKey(HKEY hKey);
+// Keeps the descriptor's DACL with the key (DACL_SECURITY_INFORMATION only;
+// ERROR_INVALID_PARAMETER for other parts). The handle needs WRITE_DAC. A
+// stored DACL is kept and given back; access to keys is decided by the
+// machine store's permissions, not by it.
+LSTATUS WINAPI RegSetKeySecurity(HKEY hKey, SECURITY_INFORMATION SecurityInformation,
+                                 PSECURITY_DESCRIPTOR pSecurityDescriptor);
+// The key's descriptor in self-relative form, with the DACL when asked for
+// and one was stored (else no DACL is present). The handle needs
+// READ_CONTROL. ERROR_INSUFFICIENT_BUFFER with the size needed.
+LSTATUS WINAPI RegGetKeySecurity(HKEY hKey, SECURITY_INFORMATION SecurityInformation,
+                                 PSECURITY_DESCRIPTOR pSecurityDescriptor,
+                                 LPDWORD lpcbSecurityDescriptor);
 }

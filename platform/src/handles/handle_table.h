@@ -27,6 +27,7 @@ enum class HandleKind : uint8_t {
     CryptHash,
     CryptKey,
     File,
+    LsaPolicy,
 };
 
 // What a handle stands for; each kind's own record derives from it.

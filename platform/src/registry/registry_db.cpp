@@ -414,6 +414,20 @@ DWORD RegistryDb::Touch(int64_t key) {
     return Change(statements_, "UPDATE reg_keys SET last_write = ?2 WHERE id = ?1", key, Now());
 }
 
+DWORD RegistryDb::GetKeySecurity(int64_t key, bool* present, std::string* dacl) {
+    Statement st(statements_, "SELECT security IS NOT NULL, security FROM reg_keys WHERE id = ?1");
+    st.BindAll(key);
+    if (DWORD err = FirstRow(st, ERROR_KEY_DELETED))
+        return err;
+    *present = st.ColumnInt(0) != 0;
+    *dacl = *present ? st.ColumnBlob(1) : std::string();
+    return ERROR_SUCCESS;
+}
+
+DWORD RegistryDb::SetKeySecurity(int64_t key, std::string_view dacl) {
+    return Change(statements_, "UPDATE reg_keys SET security = ?2 WHERE id = ?1", key, dacl);
+}
+
 std::pair<int64_t, int64_t> RegistryDb::Generation() {
     Statement st(statements_, "PRAGMA data_version");
     int64_t version = st.Step() == SQLITE_ROW ? st.ColumnInt(0) : -1;

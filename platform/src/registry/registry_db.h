@@ -76,6 +76,14 @@ class RegistryDb {
     // when includeSelf.
     DWORD DeleteTree(int64_t key, bool includeSelf);
     DWORD Touch(int64_t key);
+    // The key's stored access list (its `security` column): *present is
+    // false when none was stored.
+    DWORD GetKeySecurity(int64_t key, bool* present, std::string* dacl);
+    DWORD SetKeySecurity(int64_t key, std::string_view dacl);
+
+    // The connection, for the other tables of the store (accounts) that
+    // share its transactions; only under RegistryMutex().
+    sqlite3* handle() const { return db_; }
 
     // Changes whenever this or another connection changed the database.
     std::pair<int64_t, int64_t> Generation();

@@ -51,3 +51,33 @@ extern "C" BOOL WINAPI SetSecurityDescriptorDacl(PSECURITY_DESCRIPTOR pSecurityD
     sd->Dacl = pDacl;
     return TRUE;
 }
+
+extern "C" BOOL WINAPI GetSecurityDescriptorDacl(PSECURITY_DESCRIPTOR pSecurityDescriptor,
+                                                 LPBOOL lpbDaclPresent, PACL* pDacl,
+                                                 LPBOOL lpbDaclDefaulted) {
+    if (pSecurityDescriptor == nullptr || lpbDaclPresent == nullptr || pDacl == nullptr ||
+        lpbDaclDefaulted == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const SECURITY_DESCRIPTOR* sd = AsDescriptor(pSecurityDescriptor);
+    if (sd->Revision != SECURITY_DESCRIPTOR_REVISION) {
+        SetLastError(ERROR_UNKNOWN_REVISION);
+        return FALSE;
+    }
+    *lpbDaclPresent = (sd->Control & SE_DACL_PRESENT) != 0;
+    *lpbDaclDefaulted = (sd->Control & SE_DACL_DEFAULTED) != 0;
+    *pDacl = nullptr;
+    if (!*lpbDaclPresent)
+        return TRUE;
+    if (sd->Control & SE_SELF_RELATIVE) {
+        SECURITY_DESCRIPTOR_RELATIVE relative;
+        std::memcpy(&relative, pSecurityDescriptor, sizeof(relative));
+        if (relative.Dacl != 0)
+            *pDacl =
+                reinterpret_cast<PACL>(static_cast<BYTE*>(pSecurityDescriptor) + relative.Dacl);
+    } else {
+        *pDacl = sd->Dacl;
+    }
+    return TRUE;
+}
