@@ -161,6 +161,12 @@ TEST_F(UploadTest, SavedNames) {
         {"two taken", "a.b.c", {"a.b.c", "a.b1.c"}, u"a.b2.c", "upload ok", true},
         {"directory parts dropped", "../../x.asp", {}, u"x.asp", "upload ok", true},
         {"backslashes dropped", "..\\..\\y.asp", {}, u"y.asp", "upload ok", true},
+        {"a name Windows refuses",
+         "a?.txt",
+         {},
+         u"a?.txt",
+         "The filename, directory name, or volume label syntax is incorrect.\r\n",
+         false},
     };
     for (const NamingCase& c : cases) {
         SCOPED_TRACE(c.label);

@@ -110,6 +110,10 @@ TEST_F(CreateFileTest, PathErrors) {
         {"folder, create new", root(), CREATE_NEW, ERROR_FILE_EXISTS},
         {"empty path", "", CREATE_NEW, ERROR_PATH_NOT_FOUND},
         {"unknown disposition", Path("b.txt"), 9, ERROR_INVALID_PARAMETER},
+        {"question mark", Path("a?.txt"), CREATE_NEW, ERROR_INVALID_NAME},
+        {"colon", Path("a:b.txt"), CREATE_NEW, ERROR_INVALID_NAME},
+        {"pipe", Path("a|b"), CREATE_NEW, ERROR_INVALID_NAME},
+        {"control character", Path("a\tb"), CREATE_NEW, ERROR_INVALID_NAME},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

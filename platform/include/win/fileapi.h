@@ -38,7 +38,8 @@ BOOL WINAPI DeleteFileA(LPCSTR lpFileName);
 // cannot. CREATE_NEW fails with ERROR_FILE_EXISTS when the name is taken,
 // also when another process creates it at the same moment; a missing folder
 // gives ERROR_PATH_NOT_FOUND, a read-only folder or file
-// ERROR_ACCESS_DENIED. A share mode of 0 keeps the file to this handle:
+// ERROR_ACCESS_DENIED, a file name holding a control character or one of
+// < > : " | ? * ERROR_INVALID_NAME. A share mode of 0 keeps the file to this handle:
 // another CreateFile of it fails with ERROR_SHARING_VIOLATION until the
 // handle is closed. Only FILE_ATTRIBUTE_READONLY of the flags is looked at;
 // overlapped I/O, security attributes and template files are not provided

@@ -4,10 +4,13 @@
 // one a shared flock, so an exclusive open and any other open of the same
 // file exclude each other (between callers of these functions; the host's
 // own programs are not held back). Read-only files and folders are those
-// without any write bit, as for the other path calls.
+// without any write bit, as for the other path calls. A file name holds
+// none of the characters that Windows refuses in one (control characters
+// and < > : " | ? *), so that a name created here could be created there.
 #include <cerrno>
 #include <fcntl.h>
 #include <string>
+#include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -61,11 +64,25 @@ int AccessFlags(DWORD access) {
     return writes ? O_WRONLY : O_RDONLY;
 }
 
+bool IsValidFileName(const std::string& hostPath) {
+    const size_t slash = hostPath.rfind('/');
+    const std::string_view name =
+        std::string_view(hostPath).substr(slash == std::string::npos ? 0 : slash + 1);
+    for (unsigned char c : name) {
+        if (c < 32 ||
+            std::string_view("<>:\"|?*").find(static_cast<char>(c)) != std::string_view::npos)
+            return false;
+    }
+    return true;
+}
+
 HANDLE CreateHostFile(const std::string& path, DWORD access, DWORD shareMode, DWORD disposition,
                       DWORD flagsAndAttributes) {
     int dispositionFlags = 0;
     if (path.empty())
         return Fail(ERROR_PATH_NOT_FOUND);
+    if (!IsValidFileName(path))
+        return Fail(ERROR_INVALID_NAME);
     if (!DispositionFlags(disposition, &dispositionFlags))
         return Fail(ERROR_INVALID_PARAMETER);
     const bool writes = (access & GENERIC_WRITE) != 0;
