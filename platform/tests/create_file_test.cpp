@@ -110,6 +110,7 @@ TEST_F(CreateFileTest, PathErrors) {
         {"folder, create new", root(), CREATE_NEW, ERROR_FILE_EXISTS},
         {"empty path", "", CREATE_NEW, ERROR_PATH_NOT_FOUND},
         {"unknown disposition", Path("b.txt"), 9, ERROR_INVALID_PARAMETER},
+        {"name too long", Path(std::string(300, 'n')), CREATE_NEW, ERROR_FILENAME_EXCED_RANGE},
         {"question mark", Path("a?.txt"), CREATE_NEW, ERROR_INVALID_NAME},
         {"colon", Path("a:b.txt"), CREATE_NEW, ERROR_INVALID_NAME},
         {"pipe", Path("a|b"), CREATE_NEW, ERROR_INVALID_NAME},

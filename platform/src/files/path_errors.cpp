@@ -36,6 +36,7 @@ constexpr ErrnoMapping kCreateFile[] = {
     {ENOTDIR, ERROR_PATH_NOT_FOUND},
     {EEXIST, ERROR_FILE_EXISTS},
     {ENOSPC, ERROR_DISK_FULL},
+    {ENAMETOOLONG, ERROR_FILENAME_EXCED_RANGE},
 };
 constexpr ErrnoMapping kCommon[] = {
     {0, ERROR_SUCCESS},
