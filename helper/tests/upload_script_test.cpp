@@ -103,6 +103,8 @@ class BodyCatcher {
     }
 
     int port() const { return port_; }
+    // Wakes a thread still waiting for the request (when none came).
+    void Cancel() { shutdown(listener_, SHUT_RDWR); }
     // The body, once the request has been answered.
     std::string Body() {
         thread_.join();
@@ -168,6 +170,8 @@ std::string CurlFormBody(const std::string& fieldValue, const std::string& fileP
     curl_mime_free(form);
     curl_easy_cleanup(curl);
     EXPECT_EQ(result, CURLE_OK) << curl_easy_strerror(result);
+    if (result != CURLE_OK)
+        catcher.Cancel();
     return catcher.Body();
 }
 
