@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "ascii_text.h"
 #include "log/import_log.h"
 #include "ops/operations.h"
 #include "ops/store_registry.h"
@@ -15,6 +14,7 @@
 #include "request/cgi_request.h"
 #include "request/request_settings.h"
 #include "run_state.h"
+#include <kvwin/ascii.h>
 
 namespace dbadmin {
 namespace {
@@ -104,16 +104,16 @@ const Keyword* FindKeyword(std::string_view text) {
     return nullptr;
 }
 
-class Run {
+class Dispatcher {
   public:
-    explicit Run(const CgiRequest& request) : request_(request) {}
+    explicit Dispatcher(const CgiRequest& request) : request_(request) {}
 
     int Dispatch() {
-        const Keyword* keyword = FindKeyword(Settings.importer_function);
+        const Keyword* keyword = FindKeyword(CurrentRun().Settings.importer_function);
         if (!keyword)
             return UnrecognisedKeyword();
         RunSteps(keyword->operation);
-        if (ErrorFlag)
+        if (CurrentRun().ErrorFlag)
             return FailureEnd();
         if (!RunPostStep(keyword->operation))
             return FailureEnd();
@@ -126,13 +126,13 @@ class Run {
     // A refusal of the dispatcher itself: its page and the failure flag.
     bool Refuse(const char* title, const char* text) {
         WriteMessagePage(title, text);
-        ErrorFlag = true;
+        CurrentRun().ErrorFlag = true;
         return false;
     }
 
-    void BuildAndRecordType(bool create, bool populate, bool upgrade, bool overwrite,
-                            bool initData) {
-        BuildTables(IsVendryRequest, create, populate, upgrade, overwrite, initData);
+    void BuildAndRecordType(SchemaOptions options) {
+        options.isVendry = CurrentRun().IsVendryRequest;
+        BuildTables(options);
         // The DatabaseType update follows BuildTables whatever it did.
         UpdateDatabaseType();
     }
@@ -143,7 +143,7 @@ class Run {
             Refuse(kDatabaseAdministratorTitle, kAlreadyInitializedText);
             return;
         }
-        BuildAndRecordType(true, false, false, overwrite, initData);
+        BuildAndRecordType({.create = true, .overwrite = overwrite, .initData = initData});
     }
 
     void RunSteps(Operation operation) {
@@ -157,14 +157,14 @@ class Run {
         case Operation::Import: {
             const bool overwrite = Overwrite();
             const bool create = !IsDatabaseInitialized();
-            BuildAndRecordType(create, true, false, overwrite, false);
+            BuildAndRecordType({.create = create, .populate = true, .overwrite = overwrite});
             return;
         }
         case Operation::Upgrade:
-            BuildAndRecordType(false, false, true, Overwrite(), false);
+            BuildAndRecordType({.upgrade = true, .overwrite = Overwrite()});
             return;
         case Operation::MigrateData:
-            WriteDbmsSettings(Settings.kv_version);
+            WriteDbmsSettings(CurrentRun().Settings.kv_version);
             return;
         default:
             return;
@@ -180,22 +180,22 @@ class Run {
             return PostUpgrade();
         case Operation::EraseDatabase:
             DropTables();
-            return !ErrorFlag;
+            return !CurrentRun().ErrorFlag;
         case Operation::EraseDatasets:
             return PostEraseDatasets();
         case Operation::ExecuteSql:
             ExecuteSqlStatement();
-            return !ErrorFlag;
+            return !CurrentRun().ErrorFlag;
         default:
             return true;
         }
     }
 
     bool PostExport() {
-        if (EqualsIgnoreCase(Settings.charset, kUtf8Charset))
+        if (kvwin::EqualsIgnoringAsciiCase(CurrentRun().Settings.charset, kUtf8Charset))
             return Refuse(kDatabaseAdministrationTitle, kExportUtf8Text);
         ExportTables();
-        return !ErrorFlag;
+        return !CurrentRun().ErrorFlag;
     }
 
     bool PostUpgrade() {
@@ -215,7 +215,7 @@ class Run {
         if (unusable || !populating)
             return Refuse(kDeletionFailedTitle, kNoDataText);
         DeleteTableData();
-        return !ErrorFlag;
+        return !CurrentRun().ErrorFlag;
     }
 
     int SuccessEnd() {
@@ -233,7 +233,7 @@ class Run {
 
     int UnrecognisedKeyword() {
         // The page of an unrecognised keyword carries no banner strip.
-        Settings.hide_bar = kHideBarYes;
+        CurrentRun().Settings.hide_bar = kHideBarYes;
         WriteMessagePage(kDatabaseAdministrationTitle, kUnrecognisedText);
         request_.WritePageFooter();
         return kFailure;
@@ -250,9 +250,9 @@ int RunRequest() {
     ReadFormFields();
     InitImportLog();
     LogMessage(kStartedEntry);
-    IsVendryRequest = Settings.datasource == kStoreRegistryName;
+    CurrentRun().IsVendryRequest = CurrentRun().Settings.datasource == kStoreRegistryName;
     request.WritePageHeader(kHeaderTitle, kHeaderColour);
-    return Run(request).Dispatch();
+    return Dispatcher(request).Dispatch();
 }
 
 } // namespace dbadmin

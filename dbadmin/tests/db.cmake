@@ -38,11 +38,14 @@ file(GLOB DB_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/db_*_tes
 add_custom_target(dbadmin_db_tests)
 foreach(source ${DB_TEST_SOURCES})
     get_filename_component(name ${source} NAME_WE)
-    add_executable(dbadmin_${name} ${source})
-    target_link_libraries(dbadmin_${name} PRIVATE dbadmin_test_support GTest::gtest_main)
-    add_dependencies(dbadmin_db_tests dbadmin_${name})
-    gtest_discover_tests(dbadmin_${name}
-        TEST_PREFIX db.
-        DISCOVERY_MODE PRE_TEST
+    kv_add_test_target(dbadmin_${name} GTEST
+        SOURCES ${source}
+        LIBS dbadmin_test_support
+        PREFIX db. PRE_TEST
         PROPERTIES FIXTURES_REQUIRED mariadb LABELS db TIMEOUT 120)
+    add_dependencies(dbadmin_db_tests dbadmin_${name})
 endforeach()
+# The sanitized dbadmin keeps libodbcinst (and its libltdl) loaded from the
+# start (dbadmin/CMakeLists.txt).
+target_compile_definitions(dbadmin_db_lazy_driver_manager_test PRIVATE
+    KV_DBADMIN_HOLDS_ODBCINST=$<BOOL:${KV_SANITIZE}>)

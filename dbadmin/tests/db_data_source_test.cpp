@@ -11,7 +11,7 @@
 #include "db/odbc_environment.h"
 #include "db/statement.h"
 #include "support/odbc_setup.h"
-#include "support/temp_dir.h"
+#include <kvtest/temp_dir.h>
 
 namespace dbadmin {
 namespace {

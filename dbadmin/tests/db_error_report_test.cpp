@@ -15,8 +15,11 @@
 #include "db/error_report.h"
 #include "db/odbc_environment.h"
 #include "db/statement.h"
+#include "run_state.h"
 #include "support/odbc_setup.h"
-#include "support/temp_dir.h"
+#include <kvtest/machine_store.h>
+
+#include "support/machine_values.h"
 #include <winreg.h>
 
 namespace dbadmin {
@@ -55,8 +58,6 @@ class ScopedEnv {
 // A fresh machine store for one test, with helpers to write values.
 class MachineStore {
   public:
-    MachineStore() : env_("KVWIN_MACHINE", dir_.Path().c_str()) {}
-
     static void SetString(const char* path, const char* name, const std::string& value) {
         Set(path, name, REG_SZ, value.c_str(), static_cast<DWORD>(value.size() + 1));
     }
@@ -66,17 +67,10 @@ class MachineStore {
 
   private:
     static void Set(const char* path, const char* name, DWORD type, const void* data, DWORD size) {
-        HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, path, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                  KEY_WRITE, nullptr, &key, nullptr),
-                  ERROR_SUCCESS);
-        EXPECT_EQ(RegSetValueExA(key, name, 0, type, static_cast<const BYTE*>(data), size),
-                  ERROR_SUCCESS);
-        RegCloseKey(key);
+        kvtest::SetMachineValue(path, name, type, data, size);
     }
 
-    kvtest::TempDir dir_{"kv-machine"};
-    ScopedEnv env_;
+    kvtest::ScopedMachineStore store_;
 };
 
 std::vector<std::string> SplitLines(const std::string& text) {
@@ -173,7 +167,7 @@ class FixedClock {
 class ErrorReportTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        LastQuery.clear();
+        ResetRun();
         MachineStore::SetString(kProductKeyPath, "VersionString", "5.0.2");
         MachineStore::SetString(kProductKeyPath, "WebServer", "IIS");
         MachineStore::SetString(kProductKeyPath, "WebHost", "tracker.example");
@@ -192,7 +186,7 @@ TEST_F(ErrorReportTest, UnknownDataSourceGivesTheDriverManagersMessageAndEveryLi
     ScopedEnv agent("HTTP_USER_AGENT", "Mozilla/4.0 (compatible; MSIE 6.0)");
     ScopedEnv name("SERVER_NAME", "tracker.example");
     ScopedEnv port("SERVER_PORT", "8080");
-    LastQuery = "SELECT * FROM Issues";
+    CurrentRun().LastQuery = "SELECT * FROM Issues";
 
     OdbcEnvironment environment;
     ASSERT_EQ(environment.GetError(), "");

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "support/odbc_setup.h"
-#include "support/temp_dir.h"
+#include <kvtest/temp_dir.h>
 #include <kvwin/odbc.h>
 
 namespace {

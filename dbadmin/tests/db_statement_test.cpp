@@ -15,8 +15,9 @@
 #include "db/error_report.h"
 #include "db/odbc_environment.h"
 #include "db/statement.h"
+#include "run_state.h"
 #include "support/odbc_setup.h"
-#include "support/temp_dir.h"
+#include <kvtest/temp_dir.h>
 #include <kvwin/text_file.h>
 
 namespace dbadmin {
@@ -109,7 +110,7 @@ TEST_P(StatementTest, StatementsWithoutAResultSet) {
         EXPECT_EQ(statement.GetValue("id"), nullptr);
         EXPECT_EQ(statement.NextRow(), 0);
         EXPECT_EQ(statement.LastReturnCode(), 0);
-        EXPECT_EQ(LastQuery, text);
+        EXPECT_EQ(CurrentRun().LastQuery, text);
     }
     EXPECT_EQ(Sql("SELECT COUNT(*) FROM items").rows[0][0], "3");
 }
@@ -157,13 +158,13 @@ class BadInputTest : public ::testing::Test {
 };
 
 TEST_F(BadInputTest, NoStatementText) {
-    LastQuery = "SELECT earlier";
+    CurrentRun().LastQuery = "SELECT earlier";
     DataSource source("DSN=kvtest_never_asked", "", "", environment_, true);
     Statement statement(source, nullptr);
     EXPECT_EQ(statement.GetError(), "Empty SQL Statement Error");
     EXPECT_EQ(statement.LastReturnCode(), 0);
     EXPECT_EQ(statement.SqlState(), "");
-    EXPECT_EQ(LastQuery, "SELECT earlier");
+    EXPECT_EQ(CurrentRun().LastQuery, "SELECT earlier");
     EXPECT_EQ(statement.GetValue("x"), nullptr);
     EXPECT_EQ(statement.NextRow(), 0);
 }
@@ -182,7 +183,7 @@ TEST_F(BadInputTest, UnreachableSourceGivesItsReport) {
         EXPECT_EQ(statement.LastReturnCode(), 0);
         EXPECT_EQ(statement.SqlState(), "");
         EXPECT_EQ(statement.NativeError(), 0);
-        EXPECT_EQ(LastQuery, "SELECT 1");
+        EXPECT_EQ(CurrentRun().LastQuery, "SELECT 1");
         EXPECT_EQ(statement.GetValue("1"), nullptr);
         EXPECT_EQ(statement.NextRow(), 0);
     }

@@ -38,20 +38,20 @@ std::string Flag(bool value) {
 // An operation step: clears ErrorFlag, then fails when told to.
 int Step(const std::string& name, const std::string& args = "") {
     Record(name + "(" + args + ")");
-    ErrorFlag = false;
+    CurrentRun().ErrorFlag = false;
     if (!Has("fail=" + name))
         return 1;
     WriteErrorLine(name + " failed");
-    ErrorFlag = true;
+    CurrentRun().ErrorFlag = true;
     return -1;
 }
 
 } // namespace
 
-int BuildTables(bool isVendry, bool create, bool populate, bool upgrade, bool overwrite,
-                bool initData) {
-    return Step("BuildTables", Flag(isVendry) + Flag(create) + Flag(populate) + Flag(upgrade) +
-                                   Flag(overwrite) + Flag(initData));
+int BuildTables(const SchemaOptions& options) {
+    return Step("BuildTables", Flag(options.isVendry) + Flag(options.create) +
+                                   Flag(options.populate) + Flag(options.upgrade) +
+                                   Flag(options.overwrite) + Flag(options.initData));
 }
 
 int ExportTables() {

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "support/cgi_run.h"
-#include "support/temp_dir.h"
+#include <kvtest/temp_dir.h>
 
 namespace {
 

@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "support/cgi_run.h"
+#include "support/dbadmin_request.h"
 #include "support/odbc_setup.h"
-#include "support/temp_dir.h"
+#include <kvtest/temp_dir.h>
 
 namespace {
 
@@ -76,15 +77,15 @@ class Workgroup {
 
     CgiResult Run(const OdbcConfig& config, const std::string& keyword,
                   const std::string& datasource, FormFields extra = {}) const {
-        kvtest::CgiRequest request;
-        request.fields = {{"importer_function", keyword},
-                          {"datasource", datasource},
-                          {"db", "sqlserver"},
-                          {"kv_version", "5.0"},
-                          {"charset", "windows-1252"},
-                          {"hide_bar", "yes"},
-                          {"wg_path", Path()},
-                          {"db_def_path", TableFile()}};
+        kvtest::CgiRequest request = kvtest::DbadminRequest({{"importer_function", keyword},
+                                                             {"datasource", datasource},
+                                                             {"db", "sqlserver"},
+                                                             {"kv_version", "5.0"},
+                                                             {"charset", "windows-1252"},
+                                                             {"hide_bar", "yes"},
+                                                             {"wg_path", Path()},
+                                                             {"db_def_path", TableFile()}},
+                                                            work_.Path(), machine_.Path(), config);
         for (auto& field : extra) {
             bool replaced = false;
             for (auto& existing : request.fields) {
@@ -97,10 +98,6 @@ class Workgroup {
                 request.fields.push_back(field);
             }
         }
-        request.env["KVWIN_MACHINE"] = machine_.Path();
-        request.env["ODBCSYSINI"] = config.OdbcSysIni();
-        request.env["ODBCINI"] = config.OdbcIni();
-        request.workingDir = work_.Path();
         return kvtest::RunDbadmin(request);
     }
 

@@ -1,6 +1,5 @@
-// Shared helpers of the file layer's tests: a capture of the page stream, a
-// fixture that resets the process-wide state the file layer touches, and a
-// transcript of every token a reader hands out.
+// Shared helpers of the file layer's tests: a fixture that resets the run
+// state and captures the page, and a transcript of every token a reader hands out.
 #pragma once
 
 #include <cstdio>
@@ -13,55 +12,17 @@
 #include "pages/pages.h"
 #include "request/request_settings.h"
 #include "run_state.h"
-#include "support/temp_dir.h"
+#include <kvtest/temp_dir.h>
+
+#include "support/page_capture.h"
 
 namespace kvtest {
-
-// Points the page stream at a temporary file while it lives; captures nest.
-class PageCapture {
-  public:
-    PageCapture() : file_(tmpfile()), previous_(dbadmin::PageStream()) {
-        dbadmin::SetPageStream(file_);
-    }
-    ~PageCapture() {
-        dbadmin::SetPageStream(previous_ == stdout ? nullptr : previous_);
-        if (file_)
-            fclose(file_);
-    }
-    PageCapture(const PageCapture&) = delete;
-    PageCapture& operator=(const PageCapture&) = delete;
-
-    // Everything written to the page so far.
-    std::string Text() const {
-        fflush(file_);
-        std::string text;
-        rewind(file_);
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof(buffer), file_)) > 0)
-            text.append(buffer, n);
-        return text;
-    }
-
-  private:
-    FILE* file_;
-    FILE* previous_;
-};
-
-// The process-wide state that the file layer reads and writes, as at the
-// start of a process.
-inline void ResetFilesState() {
-    dbadmin::ErrorFlag = false;
-    dbadmin::Settings = dbadmin::RequestSettings{};
-    dbadmin::ResetLiteralState();
-}
 
 // Fresh process-wide state, a page capture and a temporary folder per test.
 class FilesTest : public ::testing::Test {
   protected:
-    void SetUp() override { ResetState(); }
-    void TearDown() override { ResetState(); }
-    static void ResetState() { ResetFilesState(); }
+    void SetUp() override { dbadmin::ResetRun(); }
+    void TearDown() override { dbadmin::ResetRun(); }
     // Writes name in the temporary folder and returns its path.
     std::string File(const std::string& name, const std::string& content) {
         std::string path = dir_ / name;

@@ -14,11 +14,9 @@ if(KV_MARIADB_TESTS)
                          TIMEOUT 60)
 endif()
 
-add_executable(dbadmin_lost_connection_tests ${CMAKE_CURRENT_LIST_DIR}/lost_connection_test.cpp)
-target_link_libraries(dbadmin_lost_connection_tests PRIVATE dbadmin_test_support
-                                                            GTest::gtest_main)
-add_dependencies(dbadmin_lost_connection_tests dbadmin)
-gtest_discover_tests(dbadmin_lost_connection_tests
-    TEST_PREFIX lost.
-    DISCOVERY_MODE PRE_TEST
+kv_add_test_target(dbadmin_lost_connection_tests GTEST
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/lost_connection_test.cpp
+    LIBS dbadmin_test_support
+    DEPENDS dbadmin
+    PREFIX lost. PRE_TEST
     PROPERTIES FIXTURES_REQUIRED mariadb_lost LABELS db TIMEOUT 300)

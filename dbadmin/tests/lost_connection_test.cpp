@@ -51,19 +51,14 @@ class LostWorkgroup {
 
     CgiRequest Request(const OdbcConfig& config, const std::string& operation,
                        const std::string& datasource) const {
-        CgiRequest request;
-        request.fields = {{"importer_function", operation},
-                          {"datasource", datasource},
-                          {"db", "sqlserver"},
-                          {"kv_version", "5.0"},
-                          {"wg_path", wg_.Path() + "/"},
-                          {"db_def_path", wg_ / "tables.csv"},
-                          {"hide_bar", "yes"}};
-        request.workingDir = work_.Path();
-        request.env["KVWIN_MACHINE"] = machine_.Path();
-        request.env["ODBCSYSINI"] = config.OdbcSysIni();
-        request.env["ODBCINI"] = config.OdbcIni();
-        return request;
+        return DbadminRequest({{"importer_function", operation},
+                               {"datasource", datasource},
+                               {"db", "sqlserver"},
+                               {"kv_version", "5.0"},
+                               {"wg_path", wg_.Path() + "/"},
+                               {"db_def_path", wg_ / "tables.csv"},
+                               {"hide_bar", "yes"}},
+                              work_.Path(), machine_.Path(), config);
     }
 
   private:

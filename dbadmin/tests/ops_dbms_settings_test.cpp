@@ -105,17 +105,10 @@ TEST_P(DbmsSettingsTest, ServerAccountNotSetWritesEmptyValues) {
 TEST_P(DbmsSettingsTest, StoreThatCannotBeWrittenFailsTheRunNamingEachValue) {
     SeedServerAccount();
     SeedValues("5.0", kOld);
-    namespace fs = std::filesystem;
-    const auto remove = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
-    fs::permissions(machine_.Path(), remove, fs::perm_options::remove);
-    for (const auto& entry : fs::directory_iterator(machine_.Path()))
-        fs::permissions(entry.path(), remove, fs::perm_options::remove);
+    MakeReadOnly(machine_.Path());
 
     const CgiResult result = RunOp("migrate_data", {{"db", "oracle"}});
 
-    fs::permissions(machine_.Path(), fs::perms::owner_write, fs::perm_options::add);
-    for (const auto& entry : fs::directory_iterator(machine_.Path()))
-        fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add);
     EXPECT_EQ(result.exitStatus, 255) << result.output;
     EXPECT_FALSE(Contains(result.output, "Action completed."));
     EXPECT_EQ(CountOf(result.output, "<BR><BR><P><FONT COLOR=#000000>"), 3u) << result.output;

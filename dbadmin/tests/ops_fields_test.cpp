@@ -10,7 +10,7 @@
 
 #include "ops/directory_path.h"
 #include "ops/export_fields.h"
-#include "support/temp_dir.h"
+#include <kvtest/temp_dir.h>
 
 namespace dbadmin {
 namespace {

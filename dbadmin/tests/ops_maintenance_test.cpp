@@ -64,6 +64,38 @@ TEST_P(MaintenanceTest, InitialisedDatabaseRefusesCreation) {
     }
 }
 
+// Each step's own wording of the missing table file page: the schema engine
+// and the export without a comma and with their code, the maintenance steps
+// with a comma and nothing after the installation hint.
+TEST_P(MaintenanceTest, MissingTableFilePageOfEachStep) {
+    const std::string missing = WgFile("no<such>.csv");
+    const std::string escapedPath = WgFile("no&lt;such&gt;.csv");
+    const std::string engine =
+        "Unable to locate or detected a problem with the database definition file:<p>";
+    const std::string maintenance =
+        "Unable to locate, or detected a problem with the database definition file:<p>";
+    const std::string verify = "<p>Please verify that Korvane is correctly installed";
+    AddStoreRow("Populating");
+    const struct {
+        const char* operation;
+        std::string text;
+    } cases[] = {
+        {"create_schema", engine + escapedPath + verify + "<p><font size=-2>[0005]</font>"},
+        {"export", engine + escapedPath + verify + "<p><font size=-2>[0003]</font>"},
+        {"erase_database", maintenance + escapedPath + verify},
+        {"erase_datasets", maintenance + escapedPath + verify},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.operation);
+        const CgiResult result = RunOp(c.operation, {{"db_def_path", missing}});
+        EXPECT_EQ(result.exitStatus, 255);
+        EXPECT_EQ(CountOf(result.output, "Unable To Locate File"), 1u) << result.output;
+        EXPECT_TRUE(Contains(result.output, c.text)) << result.output;
+        EXPECT_FALSE(Contains(result.output, c.text + "<p><font")) << result.output;
+    }
+    EXPECT_TRUE(TableExists("Item"));
+}
+
 TEST_P(MaintenanceTest, UpgradeRunsEveryScriptStatementByStatement) {
     AddStoreRow("Initialized");
     // One table without a script, one whose schema folder is empty.

@@ -47,19 +47,15 @@ TEST(SampleWorkgroup, TimesOfDaySurviveTheExportOnSqlite) {
 
         for (const char* operation : {"init_db", "import", "export"}) {
             SCOPED_TRACE(operation);
-            CgiRequest request;
-            request.fields = {{"importer_function", operation},
-                              {"datasource", dsn},
-                              {"db", db},
-                              {"kv_version", "5.0"},
-                              {"charset", "windows-1252"},
-                              {"wg_path", wg.Path() + "/"},
-                              {"db_def_path", wg / "tables.csv"},
-                              {"hide_bar", "yes"}};
-            request.workingDir = work.Path();
-            request.env["KVWIN_MACHINE"] = machine.Path();
-            request.env["ODBCSYSINI"] = config.OdbcSysIni();
-            request.env["ODBCINI"] = config.OdbcIni();
+            const CgiRequest request = DbadminRequest({{"importer_function", operation},
+                                                       {"datasource", dsn},
+                                                       {"db", db},
+                                                       {"kv_version", "5.0"},
+                                                       {"charset", "windows-1252"},
+                                                       {"wg_path", wg.Path() + "/"},
+                                                       {"db_def_path", wg / "tables.csv"},
+                                                       {"hide_bar", "yes"}},
+                                                      work.Path(), machine.Path(), config);
             const CgiResult result = RunDbadmin(request);
             ASSERT_EQ(result.exitStatus, 1) << result.output;
         }

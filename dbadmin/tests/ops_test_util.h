@@ -11,8 +11,10 @@
 #include <gtest/gtest.h>
 
 #include "support/cgi_run.h"
+#include "support/dbadmin_request.h"
 #include "support/odbc_setup.h"
-#include "support/temp_dir.h"
+#include "support/read_only.h"
+#include <kvtest/temp_dir.h>
 
 namespace kvtest {
 
@@ -64,13 +66,7 @@ class OpsTest : public BackendTest {
             if (!replaced)
                 fields.emplace_back(name, value);
         }
-        CgiRequest request;
-        request.fields = fields;
-        request.workingDir = work_.Path();
-        request.env["KVWIN_MACHINE"] = machine_.Path();
-        request.env["ODBCSYSINI"] = config_.OdbcSysIni();
-        request.env["ODBCINI"] = config_.OdbcIni();
-        return RunDbadmin(request);
+        return RunDbadmin(DbadminRequest(fields, work_.Path(), machine_.Path(), config_));
     }
 
     // The store registry with its Shop_Info table and the given rows of

@@ -61,17 +61,13 @@ TEST_P(TransactionTest, RefusedTransactionFailsTheRunAndStoresNothing) {
         WriteFile(wg_ / ("Data/" + std::string(table) + ".csv"), "1,one\n2,two\n");
     }
 
-    CgiRequest request;
-    request.fields = {{"importer_function", c.operation},
-                      {"datasource", dsn_},
-                      {"db", "sqlserver"},
-                      {"wg_path", wg_.Path() + "/"},
-                      {"db_def_path", wg_ / "tables.csv"},
-                      {"hide_bar", "yes"}};
-    request.workingDir = work_.Path();
-    request.env["KVWIN_MACHINE"] = machine_.Path();
-    request.env["ODBCSYSINI"] = config_.OdbcSysIni();
-    request.env["ODBCINI"] = config_.OdbcIni();
+    const CgiRequest request = DbadminRequest({{"importer_function", c.operation},
+                                               {"datasource", dsn_},
+                                               {"db", "sqlserver"},
+                                               {"wg_path", wg_.Path() + "/"},
+                                               {"db_def_path", wg_ / "tables.csv"},
+                                               {"hide_bar", "yes"}},
+                                              work_.Path(), machine_.Path(), config_);
     const CgiResult result = RunDbadmin(request);
 
     EXPECT_EQ(result.exitStatus, 255) << result.output;
@@ -134,17 +130,13 @@ TEST(TransactionBaseline, WithoutRefusalsTheRunSucceeds) {
     TempDir work("kv-tx-work");
     WriteFile(wg / "tables.csv", "1,First,Schema,,,Export,\n");
     WriteFile(wg / "Schema/sqlserver/First.csv", "0,ID,INT,PRIMARY KEY\n");
-    CgiRequest request;
-    request.fields = {{"importer_function", "create_schema"},
-                      {"datasource", dsn},
-                      {"db", "sqlserver"},
-                      {"wg_path", wg.Path() + "/"},
-                      {"db_def_path", wg / "tables.csv"},
-                      {"hide_bar", "yes"}};
-    request.workingDir = work.Path();
-    request.env["KVWIN_MACHINE"] = machine.Path();
-    request.env["ODBCSYSINI"] = config.OdbcSysIni();
-    request.env["ODBCINI"] = config.OdbcIni();
+    const CgiRequest request = DbadminRequest({{"importer_function", "create_schema"},
+                                               {"datasource", dsn},
+                                               {"db", "sqlserver"},
+                                               {"wg_path", wg.Path() + "/"},
+                                               {"db_def_path", wg / "tables.csv"},
+                                               {"hide_bar", "yes"}},
+                                              work.Path(), machine.Path(), config);
     const CgiResult result = RunDbadmin(request);
     EXPECT_EQ(result.exitStatus, 1) << result.output;
     EXPECT_TRUE(Contains(result.output, kCreated)) << result.output;

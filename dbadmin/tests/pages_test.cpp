@@ -11,6 +11,7 @@
 #include "request/cgi_request.h"
 #include "request/request_settings.h"
 #include "run_state.h"
+#include "support/page_capture.h"
 
 namespace dbadmin {
 namespace {
@@ -46,36 +47,19 @@ const std::string kBackButton = "<BR><BR><FORM><INPUT TYPE=BUTTON NAME=OK VALUE=
 const std::string kResultHeading = "<font face=arial size=2><b>Database Administration</b>"
                                    "</font><br><center><font face=arial size=2>";
 
-// Points the page stream at memory for one test and gives back the page.
+// Captures the page stream for one test and gives back the page.
 class PagesTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        stream_ = open_memstream(&buffer_, &size_);
-        ASSERT_NE(stream_, nullptr);
-        SetPageStream(stream_);
-        Settings = RequestSettings{};
-        Settings.image_dir = "IMG";
-        ErrorFlag = false;
+        ResetRun();
+        CurrentRun().Settings.image_dir = "IMG";
     }
-    void TearDown() override {
-        SetPageStream(nullptr);
-        fclose(stream_);
-        free(buffer_);
-        ErrorFlag = false;
-    }
+    void TearDown() override { ResetRun(); }
     // The page written since the last call.
-    std::string Take() {
-        fflush(stream_);
-        std::string page(buffer_, size_);
-        fseek(stream_, 0, SEEK_SET);
-        fflush(stream_);
-        return page;
-    }
+    std::string Take() { return page_.Take(); }
 
   private:
-    FILE* stream_ = nullptr;
-    char* buffer_ = nullptr;
-    size_t size_ = 0;
+    kvtest::PageCapture page_;
 };
 
 TEST_F(PagesTest, FrameHeaderFooterAndAboutBanner) {
@@ -113,7 +97,7 @@ TEST_F(PagesTest, ErrorLineAndProgressImage) {
                       "&quot;y&quot;");
     WriteProgressImage(false);
     EXPECT_EQ(Take(), "");
-    Settings.image_dir = "my dir";
+    CurrentRun().Settings.image_dir = "my dir";
     WriteProgressImage(true);
     EXPECT_EQ(Take(), "<img src=\"my dir/Images/statusbar.gif\">\n");
 }
@@ -125,7 +109,7 @@ TEST_F(PagesTest, HideBarMustBeExactlyYes) {
     } cases[] = {{"yes", false}, {"YES", true}, {"yes ", true}, {"", true}, {"no", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("hide_bar \"") + c.hideBar + "\"");
-        Settings.hide_bar = c.hideBar;
+        CurrentRun().Settings.hide_bar = c.hideBar;
         const std::string expectedStart = (c.banner ? kBanner : "") + kStrip;
         WriteMessagePage("t", "x");
         EXPECT_EQ(Take().substr(0, expectedStart.size()), expectedStart);
@@ -135,9 +119,9 @@ TEST_F(PagesTest, HideBarMustBeExactlyYes) {
 }
 
 TEST_F(PagesTest, ResultPageWithErrorFlagHasOnlyTheStrips) {
-    ErrorFlag = true;
-    Settings.importer_function = "import";
-    Settings.ok_msg = "done";
+    CurrentRun().ErrorFlag = true;
+    CurrentRun().Settings.importer_function = "import";
+    CurrentRun().Settings.ok_msg = "done";
     WriteResultPage();
     EXPECT_EQ(Take(), kBanner + kStrip);
 }
@@ -162,7 +146,7 @@ TEST_F(PagesTest, SuccessTextOfEachKeyword) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keyword);
-        Settings.importer_function = c.keyword;
+        CurrentRun().Settings.importer_function = c.keyword;
         WriteResultPage();
         EXPECT_EQ(Take(), kBanner + kStrip + kPanelOpening + kResultHeading + "<p>&nbsp;" + c.text +
                               kBackButton + kPanelClosing);
@@ -171,8 +155,8 @@ TEST_F(PagesTest, SuccessTextOfEachKeyword) {
 
 TEST_F(PagesTest, GetVersionShowsTheAboutBannerUnlessOkMsgIsGiven) {
     CgiRequest request("", nullptr, nullptr);
-    Settings.importer_function = "get_version";
-    Settings.image_dir = "/kv img";
+    CurrentRun().Settings.importer_function = "get_version";
+    CurrentRun().Settings.image_dir = "/kv img";
     WriteResultPage();
     const std::string about =
         "<table width=100% cellspacing=5 cellpadding=10><tr><td width=1% valign=top><img src = "
@@ -185,7 +169,7 @@ TEST_F(PagesTest, GetVersionShowsTheAboutBannerUnlessOkMsgIsGiven) {
         << page;
     EXPECT_EQ(page.find("<p>&nbsp;"), std::string::npos);
 
-    Settings.ok_msg = "Version <4> & \"more\"";
+    CurrentRun().Settings.ok_msg = "Version <4> & \"more\"";
     WriteResultPage();
     const std::string custom = Take();
     EXPECT_NE(
@@ -214,11 +198,11 @@ TEST_F(PagesTest, OkFormAndEscapedFormValues) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Settings.importer_function = "migrate_data";
-        Settings.ok_href = c.okHref;
-        Settings.button_label = c.buttonLabel;
-        Settings.wg_name = c.wgName;
-        Settings.ok_msg = c.okMsg;
+        CurrentRun().Settings.importer_function = "migrate_data";
+        CurrentRun().Settings.ok_href = c.okHref;
+        CurrentRun().Settings.button_label = c.buttonLabel;
+        CurrentRun().Settings.wg_name = c.wgName;
+        CurrentRun().Settings.ok_msg = c.okMsg;
         WriteResultPage();
         EXPECT_EQ(Take(), kBanner + kStrip + kPanelOpening + kResultHeading + c.expectedTail +
                               kPanelClosing);
@@ -226,7 +210,7 @@ TEST_F(PagesTest, OkFormAndEscapedFormValues) {
 }
 
 TEST_F(PagesTest, ImageDirStaysInsideItsQuotedSource) {
-    Settings.image_dir = "a b\"><script>";
+    CurrentRun().Settings.image_dir = "a b\"><script>";
     WritePageBanner();
     const std::string page = Take();
     EXPECT_NE(page.find("src=\"a b&quot;&gt;&lt;script&gt;/Images/import_top_left.gif\">"),

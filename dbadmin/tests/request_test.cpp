@@ -10,6 +10,7 @@
 
 #include "request/cgi_request.h"
 #include "request/request_settings.h"
+#include "run_state.h"
 #include "support/cgi_run.h"
 
 namespace dbadmin {
@@ -152,11 +153,11 @@ TEST(CgiRequestTest, IgnoresPiecesBeyondTheTable) {
 TEST(CgiRequestTest, ConstructionSetsCurrentRequest) {
     {
         CgiRequest request("a=1", nullptr, nullptr);
-        EXPECT_EQ(CurrentRequest, &request);
+        EXPECT_EQ(CurrentRun().CurrentRequest, &request);
         EXPECT_EQ(GetFormFieldCopy("a"), "1");
         EXPECT_EQ(GetFormFieldCopy("b"), "");
     }
-    EXPECT_EQ(CurrentRequest, nullptr);
+    EXPECT_EQ(CurrentRun().CurrentRequest, nullptr);
     EXPECT_EQ(GetFormFieldCopy("a"), "");
 }
 
@@ -270,7 +271,7 @@ TEST(ReadFormFieldsTest, CopiesTheSeventeenFields) {
         ReadFormFields();
         for (const auto& [name, member] : names) {
             SCOPED_TRACE(name);
-            EXPECT_EQ(Settings.*member, std::string("v_") + name);
+            EXPECT_EQ(CurrentRun().Settings.*member, std::string("v_") + name);
         }
     }
     // Fields the form did not give, or gave without a value, read as "".
@@ -278,7 +279,7 @@ TEST(ReadFormFieldsTest, CopiesTheSeventeenFields) {
     ReadFormFields();
     for (const auto& [name, member] : names) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(Settings.*member, "");
+        EXPECT_EQ(CurrentRun().Settings.*member, "");
     }
 }
 

@@ -8,7 +8,11 @@
 #include <gtest/gtest.h>
 
 #include "settings/product_settings.h"
-#include "support/temp_dir.h"
+#include <kvtest/temp_dir.h>
+
+#include "support/machine_values.h"
+#include "support/read_only.h"
+#include <kvwin/reg_key.h>
 #include <winreg.h>
 
 namespace dbadmin {
@@ -17,37 +21,24 @@ namespace {
 class ProductSettingsTest : public ::testing::Test {
   protected:
     void SetUp() override { setenv("KVWIN_MACHINE", store_.Path().c_str(), 1); }
-    void TearDown() override {
-        // Give the owner back its write bits so the folder can be removed.
-        namespace fs = std::filesystem;
-        std::error_code ignored;
-        fs::permissions(store_.Path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-        for (const auto& entry : fs::directory_iterator(store_.Path(), ignored))
-            fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add, ignored);
-        unsetenv("KVWIN_MACHINE");
-    }
+    // kvtest::TempDir gives a read-only store its write bits back when it
+    // removes it.
+    void TearDown() override { unsetenv("KVWIN_MACHINE"); }
 
     // Sets a value of any type directly, below HKLM.
     static void SetRaw(const char* path, const char* name, DWORD type, const void* data,
                        DWORD size) {
-        HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, path, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                  KEY_WRITE, nullptr, &key, nullptr),
-                  ERROR_SUCCESS);
-        EXPECT_EQ(RegSetValueExA(key, name, 0, type, static_cast<const BYTE*>(data), size),
-                  ERROR_SUCCESS);
-        RegCloseKey(key);
+        kvtest::SetMachineValue(path, name, type, data, size);
     }
 
     // The stored type and size of a value, or an error code as size -1.
     static std::pair<DWORD, long> Stored(const char* path, const char* name) {
-        HKEY key = nullptr;
-        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        kvwin::RegKey key;
+        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, key.out()) != ERROR_SUCCESS)
             return {REG_NONE, -1};
         DWORD type = REG_NONE;
         DWORD size = 0;
-        const LSTATUS status = RegQueryValueExA(key, name, nullptr, &type, nullptr, &size);
-        RegCloseKey(key);
+        const LSTATUS status = RegQueryValueExA(key.get(), name, nullptr, &type, nullptr, &size);
         if (status != ERROR_SUCCESS)
             return {REG_NONE, -1};
         return {type, static_cast<long>(size)};
@@ -122,12 +113,7 @@ TEST_F(ProductSettingsTest, OtherTypesAndMissingKeysReadAsEmpty) {
 
 TEST_F(ProductSettingsTest, ReadOnlyStoreRefusesWrites) {
     ASSERT_EQ(WriteProductSetting("", "WebHost", "kvhost"), 0);
-    namespace fs = std::filesystem;
-    const auto writeBits =
-        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
-    for (const auto& entry : fs::directory_iterator(store_.Path()))
-        fs::permissions(entry.path(), writeBits, fs::perm_options::remove);
-    fs::permissions(store_.Path(), writeBits, fs::perm_options::remove);
+    kvtest::MakeReadOnly(store_.Path());
 
     EXPECT_EQ(WriteProductSetting("", "WebHost", "other"), -1);
     EXPECT_EQ(WriteProductSetting("4.5", "DatabaseUserId", "sa"), -1);

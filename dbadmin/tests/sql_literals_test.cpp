@@ -9,6 +9,8 @@
 
 #include "files/sql_literals.h"
 #include "files_test_util.h"
+#include "request/cgi_request.h"
+#include "run_state.h"
 
 namespace {
 
@@ -62,8 +64,8 @@ TEST_F(SqlLiteralsTest, FormByTypeText) {
     for (const LiteralCase& c : cases) {
         SCOPED_TRACE(std::string(c.type) + " / " + c.value);
         EXPECT_EQ(dbadmin::FormatSqlValue(c.value, c.type), c.expected);
-        EXPECT_FALSE(dbadmin::ErrorFlag);
-        EXPECT_FALSE(dbadmin::NumericNullFlag);
+        EXPECT_FALSE(dbadmin::CurrentRun().ErrorFlag);
+        EXPECT_FALSE(dbadmin::CurrentRun().NumericNullFlag);
     }
 }
 
@@ -95,7 +97,7 @@ TEST_F(SqlLiteralsTest, OnlyNumbersGoUnquoted) {
     for (const LiteralCase& c : cases) {
         SCOPED_TRACE(std::string(c.type) + " / " + c.value);
         EXPECT_EQ(dbadmin::FormatSqlValue(c.value, c.type), c.expected);
-        EXPECT_FALSE(dbadmin::ErrorFlag);
+        EXPECT_FALSE(dbadmin::CurrentRun().ErrorFlag);
     }
 }
 
@@ -103,12 +105,12 @@ TEST_F(SqlLiteralsTest, EmptyNumberIsNullWithTheError) {
     const char* types[] = {"INTEGER", "FLOAT", "NUMBER(5)", "AUTOINCREMENT", "LONG"};
     for (const char* type : types) {
         SCOPED_TRACE(type);
-        ResetState();
-        dbadmin::CsvErrorText = "old text";
+        dbadmin::ResetRun();
+        dbadmin::CurrentRun().CsvErrorText = "old text";
         EXPECT_EQ(dbadmin::FormatSqlValue("", type), "NULL");
-        EXPECT_TRUE(dbadmin::ErrorFlag);
-        EXPECT_TRUE(dbadmin::NumericNullFlag);
-        EXPECT_EQ(dbadmin::CsvErrorText, kIllegalNull);
+        EXPECT_TRUE(dbadmin::CurrentRun().ErrorFlag);
+        EXPECT_TRUE(dbadmin::CurrentRun().NumericNullFlag);
+        EXPECT_EQ(dbadmin::CurrentRun().CsvErrorText, kIllegalNull);
     }
     EXPECT_EQ(page_.Text(), "");
 }
@@ -136,8 +138,8 @@ TEST_F(SqlLiteralsTest, NationalPrefixForSqlServerUtf8Text) {
     };
     for (const PrefixCase& c : cases) {
         SCOPED_TRACE(std::string(c.db) + " / " + c.charset + " / " + c.type);
-        dbadmin::Settings.db = c.db;
-        dbadmin::Settings.charset = c.charset;
+        dbadmin::CurrentRun().Settings.db = c.db;
+        dbadmin::CurrentRun().Settings.charset = c.charset;
         EXPECT_EQ(dbadmin::FormatSqlValue(c.value, c.type), c.expected);
     }
 }
@@ -151,7 +153,7 @@ size_t CountImages(const std::string& page) {
 }
 
 TEST_F(SqlLiteralsTest, ProgressImageEvery4500ValuesOverTheRun) {
-    dbadmin::Settings.image_dir = "/img";
+    dbadmin::CurrentRun().Settings.image_dir = "/img";
     // Values counted through every entry point, across "tables".
     for (int i = 1; i < 4500; ++i) {
         std::string list;
@@ -166,14 +168,14 @@ TEST_F(SqlLiteralsTest, ProgressImageEvery4500ValuesOverTheRun) {
     EXPECT_EQ(CountImages(page_.Text()), 0u);
     dbadmin::FormatSqlValue("1", "INTEGER");
     EXPECT_EQ(CountImages(page_.Text()), 1u);
-    EXPECT_EQ(dbadmin::ProgressCounter, 0);
+    EXPECT_EQ(dbadmin::CurrentRun().ProgressCounter, 0);
 
     // Auto-increment values are not counted.
     std::string list;
     bool first = true;
     for (int i = 0; i < 100; ++i)
         dbadmin::AppendInsertValue(list, "1", "AUTOINCREMENT", first);
-    EXPECT_EQ(dbadmin::ProgressCounter, 0);
+    EXPECT_EQ(dbadmin::CurrentRun().ProgressCounter, 0);
 
     for (int i = 0; i < 4499; ++i)
         dbadmin::FormatSqlValue("1", "INTEGER");
@@ -191,12 +193,12 @@ TEST_F(SqlLiteralsTest, HideBarYesWritesNoImageButCounts) {
     for (const HideCase& c : cases) {
         SCOPED_TRACE(std::string("hide_bar '") + c.hideBar + "'");
         kvtest::PageCapture page;
-        dbadmin::ResetLiteralState();
-        dbadmin::Settings.hide_bar = c.hideBar;
+        dbadmin::ResetRun();
+        dbadmin::CurrentRun().Settings.hide_bar = c.hideBar;
         for (int i = 0; i < 4500; ++i)
             dbadmin::FormatSqlValue("1", "INTEGER");
         EXPECT_EQ(CountImages(page.Text()), c.images);
-        EXPECT_EQ(dbadmin::ProgressCounter, 0);
+        EXPECT_EQ(dbadmin::CurrentRun().ProgressCounter, 0);
     }
 }
 
@@ -230,7 +232,7 @@ TEST_F(SqlLiteralsTest, InsertAndSetLists) {
     dbadmin::AppendSetAssignment(list, "1", "INT IDENTITY", "Id", first);
     EXPECT_EQ(list, "");
     EXPECT_TRUE(first);
-    EXPECT_EQ(dbadmin::ProgressCounter, 6);
+    EXPECT_EQ(dbadmin::CurrentRun().ProgressCounter, 6);
 }
 
 TEST_F(SqlLiteralsTest, ReportCsvErrorShowsMessageAndPosition) {
@@ -253,9 +255,9 @@ TEST_F(SqlLiteralsTest, ReportCsvErrorShowsMessageAndPosition) {
                                "/data&amp;1.csv line 1 column 5 (Qty&lt;1&gt;)";
     EXPECT_NE(page.find("Invalid CSV File Syntax"), std::string::npos);
     EXPECT_NE(page.find(expectedText + "<BR><BR><FORM>"), std::string::npos) << page;
-    EXPECT_EQ(dbadmin::CsvErrorText, "");
-    EXPECT_TRUE(dbadmin::ErrorFlag);
-    EXPECT_TRUE(dbadmin::NumericNullFlag);
+    EXPECT_EQ(dbadmin::CurrentRun().CsvErrorText, "");
+    EXPECT_TRUE(dbadmin::CurrentRun().ErrorFlag);
+    EXPECT_TRUE(dbadmin::CurrentRun().NumericNullFlag);
 }
 
 TEST_F(SqlLiteralsTest, ReportCsvErrorNeedsBothFlags) {
@@ -273,11 +275,11 @@ TEST_F(SqlLiteralsTest, ReportCsvErrorNeedsBothFlags) {
     };
     for (const FlagCase& c : cases) {
         SCOPED_TRACE(c.name);
-        dbadmin::ErrorFlag = c.errorFlag;
-        dbadmin::NumericNullFlag = c.numericNull;
-        dbadmin::CsvErrorText = "pending";
+        dbadmin::CurrentRun().ErrorFlag = c.errorFlag;
+        dbadmin::CurrentRun().NumericNullFlag = c.numericNull;
+        dbadmin::CurrentRun().CsvErrorText = "pending";
         EXPECT_EQ(dbadmin::ReportCsvError("d.csv", reader, column), 0);
-        EXPECT_EQ(dbadmin::CsvErrorText, "pending");
+        EXPECT_EQ(dbadmin::CurrentRun().CsvErrorText, "pending");
     }
     EXPECT_EQ(page_.Text(), "");
 }
@@ -323,7 +325,38 @@ TEST_F(SqlLiteralsTest, OpenDataFileReplacesTheSlotsReader) {
     EXPECT_EQ(kvtest::Transcript(*slot), "#");
     slot.reset();
     EXPECT_EQ(page_.Text(), "");
-    EXPECT_FALSE(dbadmin::ErrorFlag);
+    EXPECT_FALSE(dbadmin::CurrentRun().ErrorFlag);
+}
+
+// A second run in one process starts as the first did: the pending CSV
+// error, the flags, the progress count and the request are gone.
+TEST_F(SqlLiteralsTest, ResetRunStartsTheNextRunFresh) {
+    CsvReader reader(File("d.csv", "1\n"), true);
+    ColumnDef column{0, "Id", "INTEGER", ""};
+    auto request = std::make_unique<dbadmin::CgiRequest>("hide_bar=no", nullptr, nullptr);
+    dbadmin::ReadFormFields();
+    for (int i = 0; i < 4499; ++i)
+        dbadmin::FormatSqlValue("1", "INTEGER");
+    dbadmin::FormatSqlValue("", "INTEGER");
+    EXPECT_EQ(CountImages(page_.Text()), 1u);
+    dbadmin::CurrentRun().LastQuery = "SELECT earlier";
+
+    dbadmin::ResetRun();
+    EXPECT_EQ(dbadmin::CurrentRun().CurrentRequest, nullptr);
+    EXPECT_EQ(dbadmin::GetFormFieldCopy("hide_bar"), "");
+    EXPECT_EQ(dbadmin::CurrentRun().Settings.hide_bar, "");
+    EXPECT_EQ(dbadmin::CurrentRun().LastQuery, "");
+    EXPECT_FALSE(dbadmin::CurrentRun().ErrorFlag);
+    EXPECT_EQ(dbadmin::ReportCsvError("d.csv", reader, column), 0);
+    for (int i = 0; i < 4499; ++i)
+        dbadmin::FormatSqlValue("1", "INTEGER");
+    EXPECT_EQ(CountImages(page_.Text()), 1u);
+    dbadmin::FormatSqlValue("1", "INTEGER");
+    EXPECT_EQ(CountImages(page_.Text()), 2u);
+    // The old request goes without touching the new run.
+    dbadmin::CgiRequest next("hide_bar=yes", nullptr, nullptr);
+    request.reset();
+    EXPECT_EQ(dbadmin::CurrentRun().CurrentRequest, &next);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "db/statement.h"
 #include "files/sql_literals.h"
 #include "files_test_util.h"
+#include "run_state.h"
 #include "support/odbc_setup.h"
 
 namespace {
@@ -51,10 +52,10 @@ class ScopedMachine {
 class TolerantExecutionTest : public kvtest::BackendTest {
   protected:
     void SetUp() override {
-        kvtest::ResetFilesState();
+        dbadmin::ResetRun();
         kvtest::BackendTest::SetUp();
     }
-    void TearDown() override { kvtest::ResetFilesState(); }
+    void TearDown() override { dbadmin::ResetRun(); }
 
     bool OnMariaDb() const { return backend() == kvtest::Backend::MariaDb; }
 
@@ -80,7 +81,7 @@ TEST_P(TolerantExecutionTest, SuccessLeavesTheStatementInTheSlot) {
     EXPECT_EQ(*value, "one");
     slot.reset();
     EXPECT_EQ(page_.Text(), "");
-    EXPECT_FALSE(dbadmin::ErrorFlag);
+    EXPECT_FALSE(dbadmin::CurrentRun().ErrorFlag);
 }
 
 TEST_P(TolerantExecutionTest, ToleratedStatesStayQuiet) {
@@ -108,18 +109,18 @@ TEST_P(TolerantExecutionTest, ToleratedStatesStayQuiet) {
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);
         kvtest::PageCapture page;
-        dbadmin::ErrorFlag = false;
+        dbadmin::ResetRun();
         EXPECT_FALSE(ExecuteTolerating(dataSource, slot, c.sql, c.tolerated, false));
         ASSERT_NE(slot, nullptr);
         EXPECT_FALSE(slot->GetError().empty());
         if (c.quiet) {
             EXPECT_EQ(slot->SqlState(), c.tolerated);
             EXPECT_EQ(page.Text(), "");
-            EXPECT_FALSE(dbadmin::ErrorFlag);
+            EXPECT_FALSE(dbadmin::CurrentRun().ErrorFlag);
             continue;
         }
         EXPECT_EQ(page.Text(), kErrorLineStart + dbadmin::HtmlEscape(slot->GetError()));
-        EXPECT_TRUE(dbadmin::ErrorFlag);
+        EXPECT_TRUE(dbadmin::CurrentRun().ErrorFlag);
     }
 }
 
@@ -134,12 +135,12 @@ TEST_P(TolerantExecutionTest, QueryWithoutRows) {
     ASSERT_NE(slot, nullptr);
     EXPECT_EQ(slot->LastReturnCode(), SQL_NO_DATA_FOUND);
     EXPECT_EQ(page_.Text(), "");
-    EXPECT_FALSE(dbadmin::ErrorFlag);
+    EXPECT_FALSE(dbadmin::CurrentRun().ErrorFlag);
 
     // Not asked to keep quiet about it: reported like any failure.
     EXPECT_FALSE(ExecuteTolerating(dataSource, slot, "SELECT * FROM T WHERE K=1 ", nullptr, false));
     EXPECT_EQ(page_.Text(), kErrorLineStart + dbadmin::HtmlEscape(slot->GetError()));
-    EXPECT_TRUE(dbadmin::ErrorFlag);
+    EXPECT_TRUE(dbadmin::CurrentRun().ErrorFlag);
 }
 
 TEST_P(TolerantExecutionTest, DataValuesArriveExactly) {
@@ -205,7 +206,7 @@ KV_INSTANTIATE_BACKENDS(TolerantExecutionTest);
 // the test driver gives that state for a failure that names it.
 TEST(TolerantExecutionSqlServerTest, InvalidCursorStateTolerated) {
     ScopedMachine machine;
-    kvtest::ResetFilesState();
+    dbadmin::ResetRun();
     kvtest::OdbcConfig config;
     kvtest::TestDriverOptions options;
     options.dbmsName = "Microsoft SQL Server";
@@ -225,16 +226,16 @@ TEST(TolerantExecutionSqlServerTest, InvalidCursorStateTolerated) {
         EXPECT_EQ(dataSource.GetDbmsType(), dbadmin::DbmsSqlServer);
         EXPECT_EQ(slot->SqlState(), "24000");
         EXPECT_EQ(page.Text(), "");
-        EXPECT_FALSE(dbadmin::ErrorFlag);
+        EXPECT_FALSE(dbadmin::CurrentRun().ErrorFlag);
     }
     {
         kvtest::PageCapture page;
         EXPECT_FALSE(ExecuteTolerating(dataSource, slot, failing, nullptr, true));
         EXPECT_EQ(page.Text(), kErrorLineStart + dbadmin::HtmlEscape(slot->GetError()));
-        EXPECT_TRUE(dbadmin::ErrorFlag);
+        EXPECT_TRUE(dbadmin::CurrentRun().ErrorFlag);
     }
     slot.reset();
-    kvtest::ResetFilesState();
+    dbadmin::ResetRun();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // is left pending after a method.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 
 #include "bridge_fixture.h"
@@ -14,6 +15,22 @@ namespace {
 using test::BridgeTest;
 using test::Fixtures;
 using test::SendAll;
+
+// The output without the VM's report of changed signal handlers, which
+// -Xcheck:jni also prints when a runtime of the host (a sanitizer's, say)
+// installs its own: it says nothing of our JNI use.
+std::string WithoutSignalReport(const std::string& out) {
+    std::istringstream lines(out);
+    std::string kept;
+    for (std::string line; std::getline(lines, line);) {
+        const bool report = (line.rfind("Warning: SIG", 0) == 0 &&
+                             line.find(" handler modified!") != std::string::npos) ||
+                            line == "Signal Handlers:" || line.rfind("   SIG", 0) == 0;
+        if (!report)
+            kept += line + "\n";
+    }
+    return kept;
+}
 
 TEST_F(BridgeTest, CheckedJniFindsNothingToWarnAbout) {
     const char* const variants[] = {"good", "missing", "throws", "nulls"};
@@ -39,7 +56,7 @@ TEST_F(BridgeTest, CheckedJniFindsNothingToWarnAbout) {
         script += "Set o = Nothing\nSet r = Nothing\nSet s = Nothing\nWScript.Echo \"done\"\n";
         const test::ToolRun run = Run(script);
         ASSERT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(run.out, "done\n");
+        EXPECT_EQ(WithoutSignalReport(run.out), "done\n");
         EXPECT_NE(run.err.find("Picked up JAVA_TOOL_OPTIONS: -Xcheck:jni"), std::string::npos)
             << run.err;
         EXPECT_EQ(run.err.find("WARNING in native method"), std::string::npos) << run.err;

@@ -57,6 +57,14 @@ ToolRun RunTool(const std::vector<std::string>& args, const std::string& outputD
             else
                 unsetenv(name.c_str());
         }
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+        // LeakSanitizer cannot stop the threads of a process that hosts a
+        // Java VM (it ends with a fatal error): a sanitized build checks the
+        // tools it runs for memory errors and undefined behaviour only.
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+#endif
+#endif
         const int in = open("/dev/null", O_RDONLY);
         const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);

@@ -5,6 +5,8 @@
 
 #include <fstream>
 
+#include <libloaderapi.h>
+
 #include "com_fixture.h"
 
 namespace {
@@ -179,6 +181,26 @@ TEST_F(Activation, ModuleIsLoadedOncePerProcess) {
     second.Reset();
     EXPECT_EQ(counter->LiveObjects(&live), S_OK);
     EXPECT_EQ(live, 1);
+}
+
+// A server COM loaded is an entry of the process's one module list: the
+// loader gives it back with the same handle and entry point, and freeing
+// that handle leaves it loaded, since activation holds a reference of its own.
+TEST_F(Activation, ServerIsTheLoadersModule) {
+    RegisterProbeByHand(KVWIN_TEST_PROBE);
+    ComPtr<IProbe> probe;
+    ASSERT_EQ(CreateProbe("KvTest.Probe", &probe), S_OK);
+    HMODULE first = LoadLibraryA(KVWIN_TEST_PROBE);
+    ASSERT_NE(first, nullptr);
+    FARPROC entry = GetProcAddress(first, "DllGetClassObject");
+    EXPECT_NE(entry, nullptr);
+    EXPECT_TRUE(FreeLibrary(first));
+    HMODULE again = LoadLibraryA(KVWIN_TEST_PROBE);
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(GetProcAddress(again, "DllGetClassObject"), entry);
+    EXPECT_TRUE(FreeLibrary(again));
+    ComPtr<IProbe> second;
+    EXPECT_EQ(CreateProbe("KvTest.Probe", &second), S_OK);
 }
 
 TEST_F(Activation, ErrorInfoSetInTheComponentReachesTheCaller) {

@@ -197,8 +197,11 @@ ProcessResult RunProcess(const ProcessRequest& request) {
         watch(exited, POLLIN);
         if (poll(fds, count, exited.get() >= 0 ? 1000 : 10) < 0 && errno != EINTR)
             break;
+        const size_t outputBefore = result.output.size();
         if (outRead.get() >= 0 && !Drain(outRead.get(), &result.output))
             outRead.Close();
+        if (request.onOutput && result.output.size() > outputBefore)
+            request.onOutput(static_cast<int>(pid), result.output);
         if (errRead.get() >= 0 && !Drain(errRead.get(), &result.errors))
             errRead.Close();
         while (inWrite.get() >= 0 && written < request.input.size()) {

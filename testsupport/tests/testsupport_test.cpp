@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 #include <kvtest/capture.h>
 #include <kvtest/machine_store.h>
@@ -100,6 +101,24 @@ TEST(ProcessTest, EndsWithTheChildWhileAProgramItStartedHoldsTheOutput) {
     const int sleeper = std::atoi(run.output.c_str());
     ASSERT_GT(sleeper, 0);
     kill(sleeper, SIGKILL);
+}
+
+TEST(ProcessTest, TheOutputCallbackCanActOnTheRunningChild) {
+    ProcessRequest request;
+    request.argv = {"/bin/sh", "-c", "echo ready; exec sleep 1000"};
+    std::vector<std::string> seen;
+    int stoppedPid = 0;
+    request.onOutput = [&](int pid, const std::string& output) {
+        seen.push_back(output);
+        stoppedPid = pid;
+        kill(pid, SIGTERM);
+    };
+    ProcessResult run = RunProcess(request);
+    EXPECT_EQ(seen, std::vector<std::string>{"ready\n"});
+    EXPECT_GT(stoppedPid, 0);
+    EXPECT_EQ(run.termSignal, SIGTERM);
+    EXPECT_EQ(run.output, "ready\n");
+    EXPECT_FALSE(run.timedOut);
 }
 
 TEST(ProcessTest, AChildPastItsTimeIsKilled) {

@@ -33,10 +33,6 @@ constexpr SQLSMALLINT kCompletedStringSize = 2048;
 // The driver texts are read with one byte to spare in their fields.
 constexpr SQLSMALLINT kInfoBufferLength = 79;
 
-bool Succeeded(SQLRETURN rc) {
-    return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO;
-}
-
 const char* ConformanceText(SQLUSMALLINT level) {
     switch (level) {
     case 0:
@@ -75,7 +71,7 @@ Connection::Connection(SQLHENV environment, std::string dsn, std::string userId,
       password_(std::move(password)) {
     SQLHDBC handle = SQL_NULL_HDBC;
     SQLRETURN rc = SQLAllocConnect(environment_, &handle);
-    if (!Succeeded(rc)) {
+    if (!SQL_SUCCEEDED(rc)) {
         error_ = BuildErrorReport(kConnectOperation, kAllocConnectLocation, rc, environment_,
                                   SQL_NULL_HDBC, SQL_NULL_HSTMT, nullptr, &sqlState_);
         return;
@@ -94,7 +90,7 @@ Connection::Connection(SQLHENV environment, std::string dsn, std::string userId,
     rc = SQLDriverConnect(handle_, nullptr,
                           reinterpret_cast<SQLCHAR*>(const_cast<char*>(dsn_.c_str())), length,
                           completed, kCompletedStringSize, &completedLength, SQL_DRIVER_NOPROMPT);
-    if (!Succeeded(rc)) {
+    if (!SQL_SUCCEEDED(rc)) {
         error_ = BuildErrorReport(kDriverConnectOperation, kDriverConnectLocation, rc, environment_,
                                   handle_, SQL_NULL_HSTMT, nullptr, &sqlState_);
         return;
@@ -111,11 +107,11 @@ void Connection::UseLiteralBackslashes() {
         return;
     SQLHSTMT statement = SQL_NULL_HSTMT;
     SQLRETURN rc = SQLAllocStmt(handle_, &statement);
-    if (Succeeded(rc)) {
+    if (SQL_SUCCEEDED(rc)) {
         rc = SQLExecDirect(
             statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(kLiteralBackslashes)), SQL_NTS);
     }
-    if (!Succeeded(rc))
+    if (!SQL_SUCCEEDED(rc))
         error_ = BuildErrorReport(kSessionOperation, kDriverConnectLocation, rc, environment_,
                                   handle_, statement, nullptr, &sqlState_);
     if (statement != SQL_NULL_HSTMT)

@@ -21,10 +21,6 @@ constexpr const char* kCommitNoConnectionLocation = "HDB0007";
 constexpr const char* kRollbackLocation = "HDB0008";
 constexpr const char* kRollbackNoConnectionLocation = "HDB0009";
 
-bool Succeeded(SQLRETURN rc) {
-    return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO;
-}
-
 } // namespace
 
 std::string ConnectionStringFor(const std::string& dataSourceText) {
@@ -80,7 +76,7 @@ int DataSource::BeginTransaction() {
     // committed first.
     SQLTransact(environment_.Handle(), connection, SQL_COMMIT);
     SQLRETURN rc = SQLSetConnectOption(connection, SQL_AUTOCOMMIT, SQL_AUTOCOMMIT_OFF);
-    if (!Succeeded(rc)) {
+    if (!SQL_SUCCEEDED(rc)) {
         error_ = BuildErrorReport(kSetConnectOptionOperation, kAutoCommitOffLocation, rc,
                                   environment_.Handle(), connection, SQL_NULL_HSTMT);
         return -1;
@@ -106,7 +102,7 @@ int DataSource::EndTransaction(SQLUSMALLINT completion, const char* noConnection
         return -1;
     }
     SQLRETURN rc = SQLTransact(environment_.Handle(), connection, completion);
-    if (!Succeeded(rc)) {
+    if (!SQL_SUCCEEDED(rc)) {
         error_ = BuildErrorReport(kTransactOperation, failedCode, rc, environment_.Handle(),
                                   connection, SQL_NULL_HSTMT);
         return -1;

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "ascii_text.h"
+#include <kvwin/ascii.h>
 
 namespace dbadmin {
 namespace {
@@ -25,7 +25,7 @@ constexpr NamePart kNameParts[] = {
 } // namespace
 
 DbmsType DbmsTypeFromName(std::string_view dbmsName) {
-    const std::string lower = AsciiLowerCopy(dbmsName);
+    const std::string lower = kvwin::FoldAscii(dbmsName);
     for (const NamePart& entry : kNameParts) {
         if (lower.find(entry.part) != std::string::npos)
             return entry.type;

@@ -11,8 +11,10 @@
 #include <string_view>
 
 #include "ascii_text.h"
+#include "run_state.h"
 #include "settings/product_settings.h"
 #include <kvwin/clock.h>
+#include <kvwin/reg_key.h>
 #include <sysinfoapi.h>
 #include <winreg.h>
 
@@ -48,21 +50,20 @@ void AppendLine(std::string* report, const char* label, size_t width, const std:
 
 // "Workstation ", "Server " or nothing, from the NT product type.
 std::string ProductTypePiece() {
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kProductOptionsKey, 0, KEY_QUERY_VALUE, &key) !=
+    kvwin::RegKey key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kProductOptionsKey, 0, KEY_QUERY_VALUE, key.out()) !=
         ERROR_SUCCESS)
         return "";
     char value[80] = {};
     DWORD size = 78; // leaves the terminator of the buffer untouched
     DWORD type = REG_NONE;
-    LSTATUS status = RegQueryValueExA(key, kProductTypeValue, nullptr, &type,
+    LSTATUS status = RegQueryValueExA(key.get(), kProductTypeValue, nullptr, &type,
                                       reinterpret_cast<BYTE*>(value), &size);
-    RegCloseKey(key);
     if (status != ERROR_SUCCESS)
         return "";
-    if (EqualsIgnoreCase(value, "WINNT"))
+    if (kvwin::EqualsIgnoringAsciiCase(value, "WINNT"))
         return "Workstation ";
-    if (EqualsIgnoreCase(value, "SERVERNT"))
+    if (kvwin::EqualsIgnoringAsciiCase(value, "SERVERNT"))
         return "Server ";
     return "";
 }
@@ -161,7 +162,7 @@ std::string BuildErrorReport(const char* operation, const char* location, SQLSMA
     AppendLine(&report, "SQL State:", kLabelWidth, state);
     AppendLine(&report, "Template:", kShortLabelWidth, "");
     AppendLine(&report, "Command:", kShortLabelWidth, "");
-    AppendLine(&report, "Last Query:", kShortLabelWidth, LastQuery);
+    AppendLine(&report, "Last Query:", kShortLabelWidth, CurrentRun().LastQuery);
     report.push_back('\n');
     report.append(kRuleLength, '-');
     report.append("\n\n");

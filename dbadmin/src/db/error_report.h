@@ -8,9 +8,6 @@
 
 namespace dbadmin {
 
-// The last SQL text given to a Statement; printed by every report.
-inline std::string LastQuery;
-
 std::string BuildErrorReport(const char* operation, const char* location, SQLSMALLINT returnCode,
                              SQLHENV environment, SQLHDBC connection, SQLHSTMT statement,
                              SQLINTEGER* nativeErrorOut = nullptr,

@@ -12,7 +12,7 @@ constexpr const char* kEnvironAllocError = "ODBC Environ Alloc Error";
 OdbcEnvironment::OdbcEnvironment() {
     SQLHENV handle = SQL_NULL_HENV;
     SQLRETURN rc = SQLAllocEnv(&handle);
-    if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) {
+    if (!SQL_SUCCEEDED(rc)) {
         // The driver manager may still hand out a handle; it is freed here
         // since nothing can use it.
         if (handle != SQL_NULL_HENV)

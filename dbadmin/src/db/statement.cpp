@@ -7,8 +7,9 @@
 #include <cstring>
 #include <new>
 
-#include "ascii_text.h"
 #include "db/error_report.h"
+#include "run_state.h"
+#include <kvwin/ascii.h>
 #include <kvwin/text_file.h>
 
 namespace dbadmin {
@@ -33,10 +34,6 @@ constexpr SQLSMALLINT kColumnNameBufferSize = 256;
 // A value buffer never exceeds this many characters plus the terminator.
 constexpr SQLULEN kMaxValueChars = 65536;
 
-bool Succeeded(SQLRETURN rc) {
-    return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO;
-}
-
 // Overwrites the truncation note with the latest truncated value.
 void WriteTruncationNote(int columnNumber, SQLLEN available, SQLLEN bufferSize) {
     FILE* note = WinFOpen(kTruncationNotePath, "w");
@@ -56,7 +53,7 @@ Statement::Statement(DataSource& dataSource, const char* sqlText) : dataSource_(
         error_ = kEmptySqlError;
         return;
     }
-    LastQuery = sqlText;
+    CurrentRun().LastQuery = sqlText;
 
     if (dataSource_.GetConnection(&connectionHandle_) != 0) {
         error_ = dataSource_.GetError();
@@ -66,7 +63,7 @@ Statement::Statement(DataSource& dataSource, const char* sqlText) : dataSource_(
 
     SQLHSTMT handle = SQL_NULL_HSTMT;
     SQLRETURN rc = SQLAllocStmt(connectionHandle_, &handle);
-    if (!Succeeded(rc)) {
+    if (!SQL_SUCCEEDED(rc)) {
         error_ = BuildErrorReport(kAllocStmtOperation, kAllocStmtLocation, rc, SQL_NULL_HENV,
                                   connectionHandle_, SQL_NULL_HSTMT, &nativeError_, &sqlState_);
         NoteFailure();
@@ -80,7 +77,7 @@ Statement::Statement(DataSource& dataSource, const char* sqlText) : dataSource_(
 
     rc = SQLExecDirect(statementHandle_, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sqlText)),
                        SQL_NTS);
-    if (!Succeeded(rc)) {
+    if (!SQL_SUCCEEDED(rc)) {
         const char* location =
             dataSource_.AutoCommit() ? kExecAutoCommitLocation : kExecTransactionLocation;
         error_ = BuildErrorReport(kExecDirectOperation, location, rc, SQL_NULL_HENV,
@@ -92,11 +89,11 @@ Statement::Statement(DataSource& dataSource, const char* sqlText) : dataSource_(
 
     SQLLEN count = 0;
     rc = SQLColAttributes(statementHandle_, 0, SQL_COLUMN_COUNT, nullptr, 0, nullptr, &count);
-    if (!Succeeded(rc)) {
+    if (!SQL_SUCCEEDED(rc)) {
         // Some drivers (MariaDB's) refuse the count on column 0; without it a
         // query would pass for a statement without a result set.
         SQLSMALLINT columns = 0;
-        count = Succeeded(SQLNumResultCols(statementHandle_, &columns)) ? columns : 0;
+        count = SQL_SUCCEEDED(SQLNumResultCols(statementHandle_, &columns)) ? columns : 0;
     }
     if (count <= 0)
         return; // complete, no result set
@@ -133,7 +130,7 @@ Statement::Statement(DataSource& dataSource, const char* sqlText) : dataSource_(
     }
 
     rc = SQLFetch(statementHandle_);
-    if (!Succeeded(rc)) {
+    if (!SQL_SUCCEEDED(rc)) {
         error_ = BuildErrorReport(kFetchOperation, kFirstFetchLocation, rc, SQL_NULL_HENV,
                                   connectionHandle_, statementHandle_, &nativeError_, &sqlState_);
         NoteFailure();
@@ -153,7 +150,7 @@ Statement::~Statement() {
 
 int Statement::ColumnIndex(std::string_view columnName) const {
     for (int i = 0; i < columnCount_ && static_cast<size_t>(i) < columns_.size(); ++i) {
-        if (EqualsIgnoreCase(columns_[static_cast<size_t>(i)].name, columnName))
+        if (kvwin::EqualsIgnoringAsciiCase(columns_[static_cast<size_t>(i)].name, columnName))
             return i;
     }
     return -1;
@@ -183,7 +180,7 @@ int Statement::NextRow() {
     const SQLRETURN rc = SQLFetch(statementHandle_);
     if (rc == SQL_NO_DATA_FOUND)
         return 0;
-    if (!Succeeded(rc)) {
+    if (!SQL_SUCCEEDED(rc)) {
         // A fetch that fails is no end of the rows: its report tells the
         // caller that the rows read so far are not all of them.
         error_ = BuildErrorReport(kFetchOperation, kFirstFetchLocation, rc, SQL_NULL_HENV,
@@ -239,7 +236,7 @@ void Statement::ReadColumn(int index) {
     SQLLEN length = 0;
     SQLRETURN rc =
         SQLGetData(statementHandle_, columnNumber, SQL_C_CHAR, buffer.data(), size, &length);
-    if (!Succeeded(rc)) {
+    if (!SQL_SUCCEEDED(rc)) {
         error_ = BuildErrorReport(kGetDataOperation, kGetDataLocation, rc, SQL_NULL_HENV,
                                   connectionHandle_, statementHandle_, &nativeError_, &sqlState_);
         NoteFailure();

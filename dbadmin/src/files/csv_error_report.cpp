@@ -14,7 +14,7 @@ constexpr char kInvalidCsvTitle[] = "Invalid CSV File Syntax";
 } // namespace
 
 int ReportCsvError(const std::string& path, const CsvReader& reader, const ColumnDef& column) {
-    if (!ErrorFlag || !NumericNullFlag)
+    if (!CurrentRun().ErrorFlag || !CurrentRun().NumericNullFlag)
         return 0;
     // The path and the column name come from outside the program. The text
     // grows as needed, so a long name is shown whole.
@@ -27,9 +27,9 @@ int ReportCsvError(const std::string& path, const CsvReader& reader, const Colum
     position += " (";
     position += HtmlEscape(column.columnName);
     position += ')';
-    CsvErrorText += position;
-    WriteMessagePage(kInvalidCsvTitle, CsvErrorText);
-    CsvErrorText.clear();
+    CurrentRun().CsvErrorText += position;
+    WriteMessagePage(kInvalidCsvTitle, CurrentRun().CsvErrorText);
+    CurrentRun().CsvErrorText.clear();
     return -1;
 }
 

@@ -5,9 +5,9 @@
 
 #include <climits>
 
-#include "ascii_text.h"
 #include "files/csv_reader.h"
 #include "pages/pages.h"
+#include <kvwin/ascii.h>
 
 namespace dbadmin {
 
@@ -165,7 +165,8 @@ int ColumnDefList::Next(ColumnDef& record) {
 }
 
 bool IsAutoIncrementType(std::string_view type) {
-    return EqualsIgnoreCase(type, kAutoIncrement) || EqualsIgnoreCase(type, kIntIdentity);
+    return kvwin::EqualsIgnoringAsciiCase(type, kAutoIncrement) ||
+           kvwin::EqualsIgnoringAsciiCase(type, kIntIdentity);
 }
 
 } // namespace dbadmin

@@ -4,10 +4,10 @@
 // apostrophes the data file's reader has already doubled.
 #include "files/sql_literals.h"
 
-#include "ascii_text.h"
 #include "pages/pages.h"
 #include "request/request_settings.h"
 #include "run_state.h"
+#include <kvwin/ascii.h>
 
 namespace dbadmin {
 
@@ -85,8 +85,8 @@ bool IsNumber(const std::string& value) {
 }
 
 bool WantsNationalPrefix() {
-    return EqualsIgnoreCase(Settings.db, "sqlserver") &&
-           EqualsIgnoreCase(Settings.charset, "UTF-8");
+    return kvwin::EqualsIgnoringAsciiCase(CurrentRun().Settings.db, "sqlserver") &&
+           kvwin::EqualsIgnoringAsciiCase(CurrentRun().Settings.charset, "UTF-8");
 }
 
 void AppendTextLiteral(std::string& out, const std::string& value) {
@@ -98,10 +98,10 @@ void AppendTextLiteral(std::string& out, const std::string& value) {
 }
 
 void CountForProgress() {
-    if (++ProgressCounter < kValuesPerProgressImage)
+    if (++CurrentRun().ProgressCounter < kValuesPerProgressImage)
         return;
-    ProgressCounter = 0;
-    WriteProgressImage(Settings.hide_bar != kHideBarYes);
+    CurrentRun().ProgressCounter = 0;
+    WriteProgressImage(CurrentRun().Settings.hide_bar != kHideBarYes);
 }
 
 // ", " before every item of a list but the first.
@@ -123,9 +123,9 @@ void AppendSqlValue(std::string& out, const std::string& value, const std::strin
         return;
     case FormNumber:
         if (value.empty()) {
-            CsvErrorText = kIllegalNumericNull;
-            ErrorFlag = true;
-            NumericNullFlag = true;
+            CurrentRun().CsvErrorText = kIllegalNumericNull;
+            CurrentRun().ErrorFlag = true;
+            CurrentRun().NumericNullFlag = true;
             out += kNullLiteral;
             return;
         }
@@ -150,12 +150,6 @@ void AppendSqlValue(std::string& out, const std::string& value, const std::strin
 }
 
 } // namespace
-
-void ResetLiteralState() {
-    CsvErrorText.clear();
-    NumericNullFlag = false;
-    ProgressCounter = 0;
-}
 
 std::string FormatSqlValue(const std::string& value, const std::string& type) {
     std::string literal;

@@ -13,18 +13,8 @@
 
 namespace dbadmin {
 
-// Process-wide state of the literal rules, for the whole run.
-// The message of a pending CSV error, shown and emptied by ReportCsvError.
-inline std::string CsvErrorText;
-// An empty value met a numeric column during this run; never cleared.
-inline bool NumericNullFlag = false;
-// FormatSqlValue calls since the last progress image.
-inline int ProgressCounter = 0;
 // One progress image is written for every this many values.
 inline constexpr int kValuesPerProgressImage = 4500;
-
-// Back to the state of a new process; for tests.
-void ResetLiteralState();
 
 std::string FormatSqlValue(const std::string& value, const std::string& type);
 void AppendInsertValue(std::string& list, const std::string& value, const std::string& type,

@@ -12,7 +12,7 @@ namespace {
 
 bool Fail(const Statement& statement) {
     WriteErrorLine(statement.GetError());
-    ErrorFlag = true;
+    CurrentRun().ErrorFlag = true;
     return false;
 }
 

@@ -1,6 +1,7 @@
 // The debug log. Failures of the log (no marker, a file that cannot be
 // written) never change the run, so every one of them is silent.
 #include "log/import_log.h"
+#include "run_state.h"
 
 #include <cstdio>
 #include <ctime>
@@ -15,8 +16,6 @@ constexpr const char* kMarkerFile = "tndebug.txt";
 constexpr const char* kLogFile = "tn_import_log.txt";
 constexpr const char* kStampFormat = "%I:%M:%S %p %m/%d/%Y=>";
 
-bool LogEnabled = false;
-
 bool CanOpenForReading(const char* path) {
     FILE* file = WinFOpen(path, "r");
     if (!file)
@@ -29,15 +28,15 @@ bool CanOpenForReading(const char* path) {
 
 void InitImportLog() {
     if (CanOpenForReading(kMarkerFile))
-        LogEnabled = true;
-    if (!LogEnabled)
+        CurrentRun().LogEnabled = true;
+    if (!CurrentRun().LogEnabled)
         return;
     if (FILE* log = WinFOpen(kLogFile, "w"))
         fclose(log);
 }
 
 void WriteImportLog(const char* text) {
-    if (!LogEnabled)
+    if (!CurrentRun().LogEnabled)
         return;
     FILE* log = WinFOpen(kLogFile, "at");
     if (!log)

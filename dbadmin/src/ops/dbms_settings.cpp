@@ -50,7 +50,7 @@ const DbmsRow* FindDbms(std::string_view db) {
 } // namespace
 
 void WriteDbmsSettings(const std::string& subkey) {
-    const DbmsRow* row = FindDbms(Settings.db);
+    const DbmsRow* row = FindDbms(CurrentRun().Settings.db);
     if (!row)
         return;
     ServerAccount account;
@@ -77,7 +77,7 @@ void WriteDbmsSettings(const std::string& subkey) {
         WriteErrorLine(std::string(kValueNotWrittenText) + entry.name +
                        " under HKEY_LOCAL_MACHINE\\" + key + ": " +
                        DescribeSystemError(static_cast<DWORD>(status)));
-        ErrorFlag = true;
+        CurrentRun().ErrorFlag = true;
     }
 }
 
@@ -87,14 +87,14 @@ int UpdateDatabaseType() {
         WritePageText(environment.GetError());
         return -1;
     }
-    DataSource workgroup(Settings.datasource, Settings.db_user_id, Settings.db_pwd, environment,
-                         true);
+    DataSource workgroup(CurrentRun().Settings.datasource, CurrentRun().Settings.db_user_id,
+                         CurrentRun().Settings.db_pwd, environment, true);
     SQLHDBC connection = SQL_NULL_HDBC;
     if (workgroup.GetConnection(&connection) != 0)
         return -1;
     workgroup.ReleaseConnection(connection);
 
-    const DbmsRow* row = FindDbms(Settings.db);
+    const DbmsRow* row = FindDbms(CurrentRun().Settings.db);
     std::string update = "UPDATE Preferences SET DatabaseType='";
     update += row ? row->databaseType : "";
     update += "' WHERE ID=1;";

@@ -46,11 +46,11 @@ constexpr char kInvalidCursorState[] = "24000";
 constexpr size_t kMaxExportPathLength = 1023;
 
 std::string ExportFilePath(const TableDef& table) {
-    return Settings.wg_path + table.exportFolder + "\\" + table.tableName + ".csv";
+    return CurrentRun().Settings.wg_path + table.exportFolder + "\\" + table.tableName + ".csv";
 }
 
 int Stop() {
-    ErrorFlag = true;
+    CurrentRun().ErrorFlag = true;
     return -1;
 }
 
@@ -114,8 +114,8 @@ class ExportFile {
 class ExportRun {
   public:
     explicit ExportRun(OdbcEnvironment& environment)
-        : dataSource_(Settings.datasource, Settings.db_user_id, Settings.db_pwd, environment,
-                      true) {}
+        : dataSource_(CurrentRun().Settings.datasource, CurrentRun().Settings.db_user_id,
+                      CurrentRun().Settings.db_pwd, environment, true) {}
 
     int Run();
 
@@ -137,8 +137,8 @@ int ExportRun::Run() {
     dataSource_.ReleaseConnection(connection);
 
     TableDefList tables;
-    if (!tables.Load(Settings.db_def_path))
-        return StopWithMissingFile(Settings.db_def_path, kTableFileCode);
+    if (!tables.Load(CurrentRun().Settings.db_def_path))
+        return StopWithMissingFile(CurrentRun().Settings.db_def_path, kTableFileCode);
     TableDef table;
     while (tables.Next(table)) {
         if (ExportTable(table) == -1)
@@ -168,7 +168,7 @@ int ExportRun::ExportTable(const TableDef& table) {
         // The table is not exported: that is a failure, though the other
         // tables are still tried.
         WriteErrorLine(kCreateFailedText + path + ": " + file.OpenError());
-        ErrorFlag = true;
+        CurrentRun().ErrorFlag = true;
         return 1;
     }
 
@@ -181,9 +181,10 @@ int ExportRun::ExportTable(const TableDef& table) {
         file.CloseAndDelete();
         return 1;
     }
-    const int result = WriteRows(
-        file, path,
-        ColumnDefinitionPath(Settings.wg_path, table.schemaFolder, Settings.db, table.tableName));
+    const int result =
+        WriteRows(file, path,
+                  ColumnDefinitionPath(CurrentRun().Settings.wg_path, table.schemaFolder,
+                                       CurrentRun().Settings.db, table.tableName));
     query_.reset();
     return result;
 }
@@ -194,7 +195,7 @@ int ExportRun::ExportTable(const TableDef& table) {
 int DropUnreadTable(ExportFile& file, const Statement& rows) {
     file.CloseAndDelete();
     WriteErrorLine(rows.GetError());
-    ErrorFlag = true;
+    CurrentRun().ErrorFlag = true;
     return 1;
 }
 
@@ -239,7 +240,7 @@ int ExportRun::WriteRows(ExportFile& file, const std::string& path, const std::s
 } // namespace
 
 int ExportTables() {
-    ErrorFlag = false;
+    CurrentRun().ErrorFlag = false;
     OdbcEnvironment environment;
     if (!environment.GetError().empty()) {
         WritePageText(environment.GetError());

@@ -12,6 +12,7 @@
 #include "db/statement.h"
 #include "files/csv_reader.h"
 #include "files/definition_files.h"
+#include "ops/missing_file_page.h"
 #include "ops/operations.h"
 #include "pages/pages.h"
 #include "request/request_settings.h"
@@ -21,10 +22,6 @@ namespace dbadmin {
 namespace {
 
 constexpr char kRegistryQuery[] = "select * from Registry";
-constexpr char kMissingFileTitle[] = "Unable To Locate File";
-constexpr char kMissingFileText[] =
-    "Unable to locate, or detected a problem with the database definition file:<p>";
-constexpr char kVerifyInstallText[] = "<p>Please verify that Korvane is correctly installed";
 constexpr char kUpgradeFileEnd[] = "</font>";
 constexpr char kDatabaseErrorStart[] =
     "<BR><BR><P><FONT size=1 face='Verdana,Arial' COLOR=#000000><b>Database Error: </b>";
@@ -40,8 +37,8 @@ constexpr char kTableNotFoundState[] = "S0002";
 class WorkgroupSource {
   public:
     WorkgroupSource()
-        : dataSource_(Settings.datasource, Settings.db_user_id, Settings.db_pwd, environment_,
-                      true) {}
+        : dataSource_(CurrentRun().Settings.datasource, CurrentRun().Settings.db_user_id,
+                      CurrentRun().Settings.db_pwd, environment_, true) {}
     std::string EnvironmentError() const { return environment_.GetError(); }
     DataSource& Source() { return dataSource_; }
 
@@ -49,16 +46,6 @@ class WorkgroupSource {
     OdbcEnvironment environment_;
     DataSource dataSource_;
 };
-
-void WriteMissingTableFile(bool upgradeEnd) {
-    std::string text = kMissingFileText;
-    text += HtmlEscape(Settings.db_def_path);
-    text += kVerifyInstallText;
-    if (upgradeEnd)
-        text += kUpgradeFileEnd;
-    WriteMessagePage(kMissingFileTitle, text);
-    ErrorFlag = true;
-}
 
 // The environment's error, when there is one, is written bare; flag says
 // whether the step also sets ErrorFlag for it.
@@ -68,7 +55,7 @@ bool EnvironmentReady(const WorkgroupSource& workgroup, bool flag) {
         return true;
     WritePageText(error);
     if (flag)
-        ErrorFlag = true;
+        CurrentRun().ErrorFlag = true;
     return false;
 }
 
@@ -78,9 +65,10 @@ bool EnvironmentReady(const WorkgroupSource& workgroup, bool flag) {
 // upgrade ends its missing-file text with "</font>" and leaves ErrorFlag
 // clear on an environment error: the dispatcher fails the run on its -1.
 bool StartTableStep(TableDefList& tables, std::optional<WorkgroupSource>& workgroup, bool upgrade) {
-    ErrorFlag = false;
-    if (!tables.Load(Settings.db_def_path)) {
-        WriteMissingTableFile(upgrade);
+    CurrentRun().ErrorFlag = false;
+    if (!tables.Load(CurrentRun().Settings.db_def_path)) {
+        WriteMissingFilePage(CurrentRun().Settings.db_def_path, upgrade ? kUpgradeFileEnd : "",
+                             MissingFileWording::Maintenance);
         return false;
     }
     workgroup.emplace();
@@ -98,7 +86,7 @@ void RunUpgradeStatement(DataSource& dataSource, const char* sqlText) {
     const std::string error = statement.GetError();
     if (error.empty())
         return;
-    ErrorFlag = true;
+    CurrentRun().ErrorFlag = true;
     WriteDatabaseError(error);
 }
 
@@ -122,7 +110,7 @@ void RunUpgradeScript(DataSource& dataSource, const std::string& path) {
     }
     if (reader.StoppedEarly()) {
         // The rest of the script was not run: that is no success.
-        ErrorFlag = true;
+        CurrentRun().ErrorFlag = true;
         WriteDatabaseError(kScriptNotReadText + path);
     }
 }
@@ -144,7 +132,7 @@ int RunForEveryTable(const std::string& prefix, const std::string& suffix,
         if (toleratedState && statement.SqlState() == toleratedState)
             continue;
         WriteErrorLine(statement.GetError());
-        ErrorFlag = true;
+        CurrentRun().ErrorFlag = true;
         // A lost connection fails every later table the same way.
         if (workgroup->Source().ConnectionLost())
             break;
@@ -172,11 +160,12 @@ int RunUpgradeScripts() {
     TableDef table;
     while (tables.Next(table)) {
         if (!table.upgradeScript.empty())
-            RunUpgradeScript(workgroup->Source(), Settings.wg_path + table.upgradeScript);
+            RunUpgradeScript(workgroup->Source(),
+                             CurrentRun().Settings.wg_path + table.upgradeScript);
         if (workgroup->Source().ConnectionLost())
             break;
     }
-    return ErrorFlag ? -1 : 1;
+    return CurrentRun().ErrorFlag ? -1 : 1;
 }
 
 int DropTables() {
@@ -188,15 +177,15 @@ int DeleteTableData() {
 }
 
 int ExecuteSqlStatement() {
-    ErrorFlag = false;
+    CurrentRun().ErrorFlag = false;
     WorkgroupSource workgroup;
     if (!EnvironmentReady(workgroup, true))
         return -1;
     // The administrator's statement runs as given: that is this step's job.
-    Statement statement(workgroup.Source(), Settings.sql_stmt.c_str());
+    Statement statement(workgroup.Source(), CurrentRun().Settings.sql_stmt.c_str());
     if (!statement.GetError().empty()) {
         WriteErrorLine(statement.GetError());
-        ErrorFlag = true;
+        CurrentRun().ErrorFlag = true;
     }
     return 1;
 }

@@ -1,5 +1,6 @@
-// The "Unable To Locate File" page of the schema engine and the export. The
-// path comes from the form or the definition files, so it is escaped.
+// The "Unable To Locate File" page of the schema engine, the export and the
+// maintenance steps. The path comes from the form or the definition files,
+// so it is escaped.
 #include "ops/missing_file_page.h"
 
 #include "pages/pages.h"
@@ -9,23 +10,21 @@ namespace dbadmin {
 namespace {
 
 constexpr char kMissingFileTitle[] = "Unable To Locate File";
-constexpr char kMissingFileText[] =
+constexpr char kEngineText[] =
     "Unable to locate or detected a problem with the database definition file:<p>";
-constexpr char kVerifyInstallText[] = "<p>Please verify that ";
-constexpr char kProductName[] = "Korvane";
-constexpr char kInstalledText[] = " is correctly installed";
+constexpr char kMaintenanceText[] =
+    "Unable to locate, or detected a problem with the database definition file:<p>";
+constexpr char kVerifyInstallText[] = "<p>Please verify that Korvane is correctly installed";
 
 } // namespace
 
-void WriteMissingFilePage(const std::string& path, const char* code) {
-    std::string text = kMissingFileText;
+void WriteMissingFilePage(const std::string& path, const char* ending, MissingFileWording wording) {
+    std::string text = wording == MissingFileWording::Maintenance ? kMaintenanceText : kEngineText;
     text += HtmlEscape(path);
     text += kVerifyInstallText;
-    text += kProductName;
-    text += kInstalledText;
-    text += code;
+    text += ending;
     WriteMessagePage(kMissingFileTitle, text);
-    ErrorFlag = true;
+    CurrentRun().ErrorFlag = true;
 }
 
 } // namespace dbadmin

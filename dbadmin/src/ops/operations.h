@@ -6,9 +6,18 @@
 
 namespace dbadmin {
 
+// What one run of the schema and data engine does.
+struct SchemaOptions {
+    bool isVendry = false;  // the database is the store registry "Vendry_Info"
+    bool create = false;    // create the tables
+    bool populate = false;  // load the import data
+    bool upgrade = false;   // an upgrade: only the definition files are checked
+    bool overwrite = false; // update the imported rows whose key already exists
+    bool initData = false;  // load the initial data of created tables
+};
+
 // Schema and data engine.
-int BuildTables(bool isVendry, bool create, bool populate, bool upgrade, bool overwrite,
-                bool initData);
+int BuildTables(const SchemaOptions& options);
 
 // CSV export of every table.
 int ExportTables();

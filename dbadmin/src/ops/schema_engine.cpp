@@ -45,7 +45,7 @@ bool RefuseLongPath(const std::string& path) {
         return false;
     }
     WriteMessagePage(kPathTooLongTitle, kPathTooLongText + HtmlEscape(path));
-    ErrorFlag = true;
+    CurrentRun().ErrorFlag = true;
     return true;
 }
 
@@ -54,13 +54,13 @@ bool RefuseLongPath(const std::string& path) {
 // environment.
 class SchemaRun {
   public:
-    SchemaRun(OdbcEnvironment& environment, bool isVendry, bool create, bool populate,
-              bool overwrite, bool initData)
-        : dataSource_(isVendry ? std::string(kStoreRegistryName) : Settings.datasource,
-                      Settings.db_user_id, Settings.db_pwd, environment, true),
-          create_(create), populate_(populate), overwrite_(overwrite), initData_(initData) {}
+    SchemaRun(OdbcEnvironment& environment, const SchemaOptions& options)
+        : dataSource_(
+              options.isVendry ? std::string(kStoreRegistryName) : CurrentRun().Settings.datasource,
+              CurrentRun().Settings.db_user_id, CurrentRun().Settings.db_pwd, environment, true),
+          options_(options) {}
 
-    int Run(bool isVendry);
+    int Run();
 
   private:
     int RunTable(const TableDef& table);
@@ -72,27 +72,24 @@ class SchemaRun {
     std::unique_ptr<CsvReader> reader_;
     std::unique_ptr<Statement> statement_;
     std::unique_ptr<Statement> existence_;
-    bool create_;
-    bool populate_;
-    bool overwrite_;
-    bool initData_;
+    const SchemaOptions options_;
 };
 
-int SchemaRun::Run(bool isVendry) {
+int SchemaRun::Run() {
     SQLHDBC connection = SQL_NULL_HDBC;
     if (dataSource_.GetConnection(&connection) != 0) {
         WriteMessagePage(kAdministratorTitle,
                          kConnectionFailedText + HtmlEscape(dataSource_.GetError()));
-        ErrorFlag = true;
+        CurrentRun().ErrorFlag = true;
         return -1;
     }
-    if (isVendry) {
+    if (options_.isVendry) {
         // The store registry is created once: any substitution row means it
         // exists. A failed query (no such table) lets the run go on.
         Statement substitution(dataSource_, kSubstitutionQuery);
         if (substitution.GetError().empty()) {
             WriteMessagePage(kStoreRegistryTitle, kStoreRegistryExistsText);
-            ErrorFlag = true;
+            CurrentRun().ErrorFlag = true;
             return -1;
         }
     }
@@ -101,7 +98,7 @@ int SchemaRun::Run(bool isVendry) {
         return TransactionFailed();
     }
 
-    const std::string& tablePath = Settings.db_def_path;
+    const std::string& tablePath = CurrentRun().Settings.db_def_path;
     if (RefuseLongPath(tablePath)) {
         dataSource_.Rollback();
         return -1;
@@ -128,7 +125,7 @@ int SchemaRun::Run(bool isVendry) {
 // and the open work rolled back, so that nothing of it counts as stored.
 int SchemaRun::TransactionFailed() {
     WriteErrorLine(dataSource_.GetError());
-    ErrorFlag = true;
+    CurrentRun().ErrorFlag = true;
     dataSource_.Rollback();
     return -1;
 }
@@ -143,7 +140,8 @@ int SchemaRun::RunTable(const TableDef& table) {
     }
 
     const std::string columnPath =
-        ColumnDefinitionPath(Settings.wg_path, table.schemaFolder, Settings.db, table.tableName);
+        ColumnDefinitionPath(CurrentRun().Settings.wg_path, table.schemaFolder,
+                             CurrentRun().Settings.db, table.tableName);
     if (RefuseLongPath(columnPath)) {
         dataSource_.Rollback();
         return -1;
@@ -162,10 +160,11 @@ int SchemaRun::RunTable(const TableDef& table) {
             columns.push_back(column);
         }
     }
-    TypeRuleContext context{dataSource_.GetDbmsType(), Settings.db, Settings.charset};
+    TypeRuleContext context{dataSource_.GetDbmsType(), CurrentRun().Settings.db,
+                            CurrentRun().Settings.charset};
     const TableTexts texts = BuildTableTexts(table.tableName, columns, context);
 
-    if (create_) {
+    if (options_.create) {
         ExecuteTolerating(dataSource_, statement_, texts.createText, kTableExistsState, false);
         if (dataSource_.ConnectionLost()) {
             dataSource_.Rollback();
@@ -173,8 +172,8 @@ int SchemaRun::RunTable(const TableDef& table) {
         }
     }
 
-    TableWork work{dataSource_, table.tableName, columns,   texts,
-                   overwrite_,  statement_,      existence_};
+    TableWork work{dataSource_,        table.tableName, columns,   texts,
+                   options_.overwrite, statement_,      existence_};
     // Every pass that stops the run rolls back this table's statements only.
     auto runPass = [&](DataPass pass, const std::string& path) {
         if (RefuseLongPath(path)) {
@@ -191,20 +190,21 @@ int SchemaRun::RunTable(const TableDef& table) {
         return 0;
     };
 
-    if (create_ && initData_ && !table.initDataFolder.empty()) {
-        const std::string path = InitialDataPath(Settings.wg_path, table.initDataFolder,
-                                                 Settings.kv_version, table.tableName);
+    if (options_.create && options_.initData && !table.initDataFolder.empty()) {
+        const std::string path =
+            InitialDataPath(CurrentRun().Settings.wg_path, table.initDataFolder,
+                            CurrentRun().Settings.kv_version, table.tableName);
         if (runPass(DataPass::InitialData, path) == -1) {
             return -1;
         }
     }
-    if (populate_ && !table.dataFolder.empty()) {
+    if (options_.populate && !table.dataFolder.empty()) {
         const std::string path =
-            ImportDataPath(Settings.wg_path, table.dataFolder, table.tableName);
+            ImportDataPath(CurrentRun().Settings.wg_path, table.dataFolder, table.tableName);
         if (runPass(DataPass::Import, path) == -1) {
             return -1;
         }
-        if (overwrite_ && runPass(DataPass::Update, path) == -1) {
+        if (options_.overwrite && runPass(DataPass::Update, path) == -1) {
             return -1;
         }
     }
@@ -214,20 +214,18 @@ int SchemaRun::RunTable(const TableDef& table) {
 
 } // namespace
 
-int BuildTables(bool isVendry, bool create, bool populate, bool upgrade, bool overwrite,
-                bool initData) {
-    ErrorFlag = false;
+int BuildTables(const SchemaOptions& options) {
+    CurrentRun().ErrorFlag = false;
     OdbcEnvironment environment;
     if (!environment.GetError().empty()) {
         WritePageText(environment.GetError());
-        ErrorFlag = true;
+        CurrentRun().ErrorFlag = true;
         return -1;
     }
     // The upgrade run only checks the definition files: with neither create
-    // nor populate no statement is sent.
-    (void)upgrade;
-    SchemaRun run(environment, isVendry, create, populate, overwrite, initData);
-    return run.Run(isVendry);
+    // nor populate no statement is sent, whatever options.upgrade says.
+    SchemaRun run(environment, options);
+    return run.Run();
 }
 
 } // namespace dbadmin

@@ -116,7 +116,7 @@ int RefuseDataFile(const char* reason, const CsvReader& reader) {
     std::string text = reason;
     text += "<p>" + HtmlEscape(reader.Path()) + " line " + std::to_string(reader.LineCount());
     WriteMessagePage(kInvalidCsvTitle, text);
-    ErrorFlag = true;
+    CurrentRun().ErrorFlag = true;
     return -1;
 }
 

@@ -4,7 +4,7 @@
 
 #include <cctype>
 
-#include "ascii_text.h"
+#include <kvwin/ascii.h>
 
 namespace dbadmin {
 namespace {
@@ -22,7 +22,7 @@ bool IsDigit(char c) {
 }
 
 bool IsMultinational(const TypeRuleContext& context) {
-    return EqualsIgnoreCase(context.charset, "UTF-8");
+    return kvwin::EqualsIgnoringAsciiCase(context.charset, "UTF-8");
 }
 
 // Rule 1: a character type above 255 becomes the DBMS's long text type.
@@ -42,10 +42,10 @@ std::string LongCharRule(std::string type, DbmsType dbmsType) {
 
 // Rule 2: multinational SQL Server workgroups store national character types.
 std::string NationalCharRule(std::string type, const TypeRuleContext& context) {
-    if (!EqualsIgnoreCase(context.db, "sqlserver") || !IsMultinational(context)) {
+    if (!kvwin::EqualsIgnoringAsciiCase(context.db, "sqlserver") || !IsMultinational(context)) {
         return type;
     }
-    if (!Contains(type, "CHAR") && !EqualsIgnoreCase(type, "TEXT")) {
+    if (!Contains(type, "CHAR") && !kvwin::EqualsIgnoringAsciiCase(type, "TEXT")) {
         return type;
     }
     return "N" + type;
@@ -53,7 +53,7 @@ std::string NationalCharRule(std::string type, const TypeRuleContext& context) {
 
 // Rule 3: multinational Oracle workgroups need three bytes per character.
 std::string OracleVarchar2Rule(std::string type, const TypeRuleContext& context) {
-    if (!EqualsIgnoreCase(context.db, "oracle") || !IsMultinational(context)) {
+    if (!kvwin::EqualsIgnoringAsciiCase(context.db, "oracle") || !IsMultinational(context)) {
         return type;
     }
     // The size must follow the opening text directly: a lower-case
@@ -82,7 +82,7 @@ std::string OracleVarchar2Rule(std::string type, const TypeRuleContext& context)
 
 // Rule 4: only Access knows AUTOINCREMENT.
 std::string AutoIncrementRule(std::string type, DbmsType dbmsType) {
-    if (dbmsType == DbmsAccess || !EqualsIgnoreCase(type, "AUTOINCREMENT")) {
+    if (dbmsType == DbmsAccess || !kvwin::EqualsIgnoringAsciiCase(type, "AUTOINCREMENT")) {
         return type;
     }
     return "INT IDENTITY";

@@ -52,7 +52,7 @@ const char* StateToRecord(std::string_view operation) {
 
 bool CheckShopState(const std::string& state, bool& unusable) {
     unusable = false;
-    if (IsVendryRequest) {
+    if (CurrentRun().IsVendryRequest) {
         unusable = true;
         return true;
     }
@@ -63,7 +63,7 @@ bool CheckShopState(const std::string& state, bool& unusable) {
         return false;
     }
     DataSource registry(std::string(kStoreRegistryName), "", "", environment, true);
-    const std::string query = kSelectShop + SqlStringLiteral(Settings.datasource);
+    const std::string query = kSelectShop + SqlStringLiteral(CurrentRun().Settings.datasource);
     Statement shop(registry, query.c_str());
     if (!shop.GetError().empty()) {
         WriteErrorLine(shop.GetError());
@@ -79,7 +79,7 @@ bool CheckShopState(const std::string& state, bool& unusable) {
 }
 
 int UpdateShopState() {
-    const char* state = StateToRecord(Settings.importer_function);
+    const char* state = StateToRecord(CurrentRun().Settings.importer_function);
     if (!state)
         return 0;
     OdbcEnvironment environment;
@@ -94,7 +94,7 @@ int UpdateShopState() {
     registry.ReleaseConnection(connection);
 
     const std::string update = kUpdateShopStart + SqlStringLiteral(state) + kUpdateShopWhere +
-                               SqlStringLiteral(Settings.datasource);
+                               SqlStringLiteral(CurrentRun().Settings.datasource);
     // The outcome is not reported: the run's result is settled already.
     Statement record(registry, update.c_str());
     return 0;

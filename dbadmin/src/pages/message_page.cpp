@@ -3,6 +3,7 @@
 #include "pages/page_parts.h"
 #include "pages/pages.h"
 #include "request/request_settings.h"
+#include "run_state.h"
 
 namespace dbadmin {
 namespace {
@@ -40,7 +41,7 @@ void WriteProgressImage(bool show) {
     if (!show)
         return;
     WritePageText(kProgressImageStart);
-    WritePageText(QuotedImageSource(Settings.image_dir, kProgressImagePath));
+    WritePageText(QuotedImageSource(CurrentRun().Settings.image_dir, kProgressImagePath));
     WritePageText(">\n");
     FlushPage();
 }

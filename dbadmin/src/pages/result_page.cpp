@@ -50,11 +50,11 @@ constexpr std::string_view kHiddenFieldStart = "<INPUT TYPE=HIDDEN NAME=\"wg_nam
 constexpr std::string_view kFormEnd = "\"></FORM>";
 
 void WriteSuccessText() {
-    if (!Settings.ok_msg.empty()) {
-        WritePageText(HtmlEscape(Settings.ok_msg));
+    if (!CurrentRun().Settings.ok_msg.empty()) {
+        WritePageText(HtmlEscape(CurrentRun().Settings.ok_msg));
         return;
     }
-    const std::string& keyword = Settings.importer_function;
+    const std::string& keyword = CurrentRun().Settings.importer_function;
     for (const SuccessText& entry : kSuccessTexts) {
         if (keyword != entry.keyword)
             continue;
@@ -63,10 +63,11 @@ void WriteSuccessText() {
         return;
     }
     if (keyword == kGetVersion) {
-        if (CurrentRequest) {
-            CurrentRequest->WriteAboutBanner(std::string(kUtilityName), std::string(kBannerVersion),
-                                             Settings.image_dir + std::string(kCompanyImage),
-                                             Settings.image_dir + std::string(kProductImage));
+        if (CurrentRun().CurrentRequest) {
+            CurrentRun().CurrentRequest->WriteAboutBanner(
+                std::string(kUtilityName), std::string(kBannerVersion),
+                CurrentRun().Settings.image_dir + std::string(kCompanyImage),
+                CurrentRun().Settings.image_dir + std::string(kProductImage));
         }
         return;
     }
@@ -75,22 +76,22 @@ void WriteSuccessText() {
 }
 
 void WriteOkForm() {
-    if (Settings.ok_href.empty()) {
+    if (CurrentRun().Settings.ok_href.empty()) {
         WriteBackButton();
         return;
     }
     WritePageText(kFormStart);
-    WritePageText(HtmlEscape(Settings.ok_href));
+    WritePageText(HtmlEscape(CurrentRun().Settings.ok_href));
     WritePageText(kFormMethod);
-    if (Settings.button_label.empty()) {
+    if (CurrentRun().Settings.button_label.empty()) {
         WritePageText(kOkButton);
     } else {
         WritePageText(kLabelledButtonStart);
-        WritePageText(HtmlEscape(Settings.button_label));
+        WritePageText(HtmlEscape(CurrentRun().Settings.button_label));
         WritePageText(kLabelledButtonEnd);
     }
     WritePageText(kHiddenFieldStart);
-    WritePageText(HtmlEscape(Settings.wg_name));
+    WritePageText(HtmlEscape(CurrentRun().Settings.wg_name));
     WritePageText(kFormEnd);
 }
 
@@ -99,7 +100,7 @@ void WriteOkForm() {
 void WriteResultPage() {
     WritePageBanner();
     WriteStatusStrip();
-    if (ErrorFlag)
+    if (CurrentRun().ErrorFlag)
         return;
     WritePanelOpening();
     WritePageText(kHeading);

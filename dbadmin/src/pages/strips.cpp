@@ -3,6 +3,7 @@
 #include "pages/page_parts.h"
 #include "pages/pages.h"
 #include "request/request_settings.h"
+#include "run_state.h"
 
 namespace dbadmin {
 namespace {
@@ -61,12 +62,12 @@ std::string QuotedImageSource(std::string_view imageDir, std::string_view path) 
 }
 
 void WritePageBanner() {
-    if (Settings.hide_bar == kHideBar)
+    if (CurrentRun().Settings.hide_bar == kHideBar)
         return;
     WritePageText(kBannerStart);
-    WritePageText(QuotedImageSource(Settings.image_dir, kBannerLeftImage));
+    WritePageText(QuotedImageSource(CurrentRun().Settings.image_dir, kBannerLeftImage));
     WritePageText(kBannerMiddle);
-    WritePageText(QuotedImageSource(Settings.image_dir, kBannerRightImage));
+    WritePageText(QuotedImageSource(CurrentRun().Settings.image_dir, kBannerRightImage));
     WritePageText(kBannerEnd);
 }
 

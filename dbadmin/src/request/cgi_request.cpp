@@ -1,6 +1,7 @@
 // Building the form-field table of a CGI request from the query string or
 // the request body.
 #include "request/cgi_request.h"
+#include "run_state.h"
 
 #include <climits>
 #include <cstdlib>
@@ -57,18 +58,18 @@ int ParseDecimalLikeAtoi(const char* text) {
 }
 
 CgiRequest::CgiRequest() {
-    CurrentRequest = this;
+    CurrentRun().CurrentRequest = this;
     ParseInput(std::getenv("QUERY_STRING"), std::getenv("CONTENT_LENGTH"), stdin);
 }
 
 CgiRequest::CgiRequest(const char* queryString, const char* contentLength, FILE* body) {
-    CurrentRequest = this;
+    CurrentRun().CurrentRequest = this;
     ParseInput(queryString, contentLength, body);
 }
 
 CgiRequest::~CgiRequest() {
-    if (CurrentRequest == this)
-        CurrentRequest = nullptr;
+    if (CurrentRun().CurrentRequest == this)
+        CurrentRun().CurrentRequest = nullptr;
 }
 
 void CgiRequest::ParseInput(const char* queryString, const char* contentLength, FILE* body) {
@@ -136,9 +137,9 @@ std::optional<std::string_view> CgiRequest::GetField(std::string_view name) cons
 }
 
 std::string GetFormFieldCopy(std::string_view name) {
-    if (!CurrentRequest)
+    if (!CurrentRun().CurrentRequest)
         return "";
-    const std::optional<std::string_view> value = CurrentRequest->GetField(name);
+    const std::optional<std::string_view> value = CurrentRun().CurrentRequest->GetField(name);
     return value ? std::string(*value) : std::string();
 }
 

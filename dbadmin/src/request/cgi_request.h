@@ -60,9 +60,6 @@ class CgiRequest {
     std::vector<FormField> fields_;
 };
 
-// The run's one request; set by the CgiRequest constructor.
-inline CgiRequest* CurrentRequest = nullptr;
-
 // The value of CurrentRequest's field of that name, "" when it has none.
 std::string GetFormFieldCopy(std::string_view name);
 

@@ -3,27 +3,28 @@
 #include "request/request_settings.h"
 
 #include "request/cgi_request.h"
+#include "run_state.h"
 
 namespace dbadmin {
 
 void ReadFormFields() {
-    Settings.importer_function = GetFormFieldCopy("importer_function");
-    Settings.importer_overwrite = GetFormFieldCopy("importer_overwrite");
-    Settings.datasource = GetFormFieldCopy("datasource");
-    Settings.db_user_id = GetFormFieldCopy("db_user_id");
-    Settings.db_pwd = GetFormFieldCopy("db_pwd");
-    Settings.db = GetFormFieldCopy("db");
-    Settings.kv_version = GetFormFieldCopy("kv_version");
-    Settings.sql_stmt = GetFormFieldCopy("sql_stmt");
-    Settings.image_dir = GetFormFieldCopy("image_dir");
-    Settings.hide_bar = GetFormFieldCopy("hide_bar");
-    Settings.ok_href = GetFormFieldCopy("ok_href");
-    Settings.ok_msg = GetFormFieldCopy("ok_msg");
-    Settings.charset = GetFormFieldCopy("charset");
-    Settings.button_label = GetFormFieldCopy("button_label");
-    Settings.wg_name = GetFormFieldCopy("wg_name");
-    Settings.wg_path = GetFormFieldCopy("wg_path");
-    Settings.db_def_path = GetFormFieldCopy("db_def_path");
+    CurrentRun().Settings.importer_function = GetFormFieldCopy("importer_function");
+    CurrentRun().Settings.importer_overwrite = GetFormFieldCopy("importer_overwrite");
+    CurrentRun().Settings.datasource = GetFormFieldCopy("datasource");
+    CurrentRun().Settings.db_user_id = GetFormFieldCopy("db_user_id");
+    CurrentRun().Settings.db_pwd = GetFormFieldCopy("db_pwd");
+    CurrentRun().Settings.db = GetFormFieldCopy("db");
+    CurrentRun().Settings.kv_version = GetFormFieldCopy("kv_version");
+    CurrentRun().Settings.sql_stmt = GetFormFieldCopy("sql_stmt");
+    CurrentRun().Settings.image_dir = GetFormFieldCopy("image_dir");
+    CurrentRun().Settings.hide_bar = GetFormFieldCopy("hide_bar");
+    CurrentRun().Settings.ok_href = GetFormFieldCopy("ok_href");
+    CurrentRun().Settings.ok_msg = GetFormFieldCopy("ok_msg");
+    CurrentRun().Settings.charset = GetFormFieldCopy("charset");
+    CurrentRun().Settings.button_label = GetFormFieldCopy("button_label");
+    CurrentRun().Settings.wg_name = GetFormFieldCopy("wg_name");
+    CurrentRun().Settings.wg_path = GetFormFieldCopy("wg_path");
+    CurrentRun().Settings.db_def_path = GetFormFieldCopy("db_def_path");
 }
 
 } // namespace dbadmin

@@ -27,8 +27,6 @@ struct RequestSettings {
     std::string db_def_path;
 };
 
-inline RequestSettings Settings;
-
 // Fills Settings from CurrentRequest, in the order of the fields above.
 void ReadFormFields();
 

@@ -5,22 +5,13 @@
 #include <optional>
 
 #include "request/cgi_request.h"
+#include <kvwin/ascii.h>
 
 namespace dbadmin {
 namespace {
 
 bool IsScanBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 // The byte that "%x" reads from the (at most two) characters after a "%":
@@ -34,8 +25,8 @@ unsigned char EscapeByte(const char* chars, size_t count) {
     if (i < count && (chars[i] == '+' || chars[i] == '-'))
         negative = chars[i++] == '-';
     unsigned value = 0;
-    for (; i < count && HexDigit(chars[i]) >= 0; ++i)
-        value = value * 16 + static_cast<unsigned>(HexDigit(chars[i]));
+    for (; i < count && kvwin::HexDigitValue(chars[i]) >= 0; ++i)
+        value = value * 16 + static_cast<unsigned>(kvwin::HexDigitValue(chars[i]));
     if (negative)
         value = 0u - value;
     return static_cast<unsigned char>(value & 0xFF);

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include <kvwin/reg_key.h>
 #include <winreg.h>
 
 namespace dbadmin {
@@ -15,36 +16,17 @@ constexpr const char* kProductKeyPath[] = {"SOFTWARE", "Dalvorn", "Korvane", "5"
 // Longest REG_SZ value read: 253 characters and the terminating zero.
 constexpr DWORD kReadBufferSize = 254;
 
-class RegKey {
-  public:
-    RegKey() = default;
-    ~RegKey() {
-        if (key_)
-            RegCloseKey(key_);
-    }
-    RegKey(RegKey&& other) noexcept : key_(other.key_) { other.key_ = nullptr; }
-    RegKey& operator=(RegKey&&) = delete;
-    RegKey(const RegKey&) = delete;
-    RegKey& operator=(const RegKey&) = delete;
-
-    HKEY Get() const { return key_; }
-    PHKEY Out() { return &key_; }
-
-  private:
-    HKEY key_ = nullptr;
-};
-
 // The keys of the path, parents first; the last one is where values go.
 class KeyChain {
   public:
-    HKEY Last() const { return keys_.empty() ? HKEY_LOCAL_MACHINE : keys_.back().Get(); }
+    HKEY Last() const { return keys_.empty() ? HKEY_LOCAL_MACHINE : keys_.back().get(); }
 
     // false with the call's result in status when the key cannot be made.
     bool Create(const char* name, LSTATUS* status) {
-        RegKey key;
+        kvwin::RegKey key;
         DWORD disposition = 0;
         *status = RegCreateKeyExA(Last(), name, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE,
-                                  nullptr, key.Out(), &disposition);
+                                  nullptr, key.out(), &disposition);
         if (*status != ERROR_SUCCESS)
             return false;
         keys_.push_back(std::move(key));
@@ -52,8 +34,8 @@ class KeyChain {
     }
 
     bool Open(const char* name) {
-        RegKey key;
-        if (RegOpenKeyExA(Last(), name, 0, KEY_READ, key.Out()) != ERROR_SUCCESS)
+        kvwin::RegKey key;
+        if (RegOpenKeyExA(Last(), name, 0, KEY_READ, key.out()) != ERROR_SUCCESS)
             return false;
         keys_.push_back(std::move(key));
         return true;
@@ -66,7 +48,7 @@ class KeyChain {
     }
 
   private:
-    std::vector<RegKey> keys_;
+    std::vector<kvwin::RegKey> keys_;
 };
 
 } // namespace

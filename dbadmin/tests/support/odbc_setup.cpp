@@ -195,13 +195,15 @@ void ResetIniCache(const std::string& dir) {
 const std::string& SystemIniDir() {
     static const TempDir dir("kvodbcsys");
     static const bool written = [] {
-        std::string drivers =
-            "[KvSQLite]\nDescription=SQLite 3\nDriver=" + std::string(kSqliteDriverPath) +
-            "\n\n[KvMariaDB]\nDescription=MariaDB Connector/ODBC\nDriver=" + kMariaDbDriverPath +
-            "\n";
+        auto section = [](const std::string& name, const std::string& description,
+                          const std::string& library) {
+            return "[" + name + "]\nDescription=" + description + "\nDriver=" + library + "\n";
+        };
+        std::string drivers = section("KvSQLite", "SQLite 3", kSqliteDriverPath) + "\n" +
+                              section("KvMariaDB", "MariaDB Connector/ODBC", kMariaDbDriverPath);
         if (*KV_ODBC_TEST_DRIVER)
-            drivers += "\n[KvTestDriver]\nDescription=SQLite posing as another DBMS\nDriver=" +
-                       std::string(KV_ODBC_TEST_DRIVER) + "\n";
+            drivers += "\n" + section("KvTestDriver", "SQLite posing as another DBMS",
+                                      KV_ODBC_TEST_DRIVER);
         WriteFile(dir / "odbcinst.ini", drivers);
         WriteFile(dir / "odbc.ini", "");
         return true;

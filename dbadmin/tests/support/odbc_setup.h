@@ -56,7 +56,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/temp_dir.h"
+#include <kvtest/temp_dir.h>
 
 namespace kvtest {
 

@@ -1,14 +1,15 @@
-// The process's table of loaded in-process servers, by host path. dlopen
-// with RTLD_NOW (every symbol resolved at load, so a broken module fails
-// here and not in the middle of a call) and RTLD_LOCAL (modules do not see
-// each other's symbols, as DLLs do not).
+// The process's table of loaded in-process servers, by host path. Servers
+// load through the platform's loader (LoadLibraryA, GetProcAddress), so a
+// server is the same entry of the one module list that every LoadLibraryA of
+// its file finds; the table holds one reference of each server, never freed.
 #include "com/module_cache.h"
 
-#include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <map>
 #include <mutex>
+
+#include <libloaderapi.h>
 
 namespace kvwin::com {
 namespace {
@@ -18,7 +19,7 @@ std::recursive_mutex& CacheLock() {
     return lock;
 }
 
-// Entry points of the modules loaded so far; handles are never closed.
+// Entry points of the servers loaded so far.
 std::map<std::string, GetClassObjectFunction>& LoadedModules() {
     static auto* modules = new std::map<std::string, GetClassObjectFunction>;
     return *modules;
@@ -37,12 +38,15 @@ HRESULT LoadServerModule(const std::string& hostPath, GetClassObjectFunction* en
     struct stat info;
     if (hostPath.empty() || stat(hostPath.c_str(), &info) != 0 || S_ISDIR(info.st_mode))
         return HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND);
-    void* handle = dlopen(hostPath.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle)
+    // The file is there: whatever keeps it from loading (no module, a module
+    // it needs missing) makes it unloadable.
+    HMODULE module = LoadLibraryA(hostPath.c_str());
+    if (module == nullptr)
         return HRESULT_FROM_WIN32(ERROR_BAD_EXE_FORMAT);
-    auto* function = reinterpret_cast<GetClassObjectFunction>(dlsym(handle, "DllGetClassObject"));
-    if (!function) {
-        dlclose(handle);
+    auto* function =
+        reinterpret_cast<GetClassObjectFunction>(GetProcAddress(module, "DllGetClassObject"));
+    if (function == nullptr) {
+        FreeLibrary(module);
         return CO_E_ERRORINDLL;
     }
     modules.emplace(hostPath, function);

@@ -7,6 +7,7 @@
 // keep the output open: the run ends when the child does.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +30,10 @@ struct ProcessRequest {
     std::string workingDir;
     // The child is killed after this many seconds.
     int timeoutSeconds = 300;
+    // Called with the child's process id and its whole standard output so
+    // far each time more of it has arrived (not with outputFile), so that a
+    // test can act on the child in the middle of its run.
+    std::function<void(int pid, const std::string& output)> onOutput;
 };
 
 struct ProcessResult {
