@@ -1,7 +1,7 @@
 // The Helper object: its interface table, its members' lifetime, and its
-// methods. The system queries are served by system_methods, the string code
-// and the encryption members by string_code and encryption_methods; the
-// upload members are not provided yet.
+// methods. The system queries are served by system_methods, the upload
+// members by upload_members.cpp, the string code and the encryption members
+// by string_code and encryption_methods.
 #include "helper_object.h"
 
 #include <oleauto.h>
@@ -50,35 +50,6 @@ STDMETHODIMP Helper::RunShellHidden(BSTR strFileName) {
 
 STDMETHODIMP Helper::get_KVGetVersionEx(BSTR* pVal) {
     return GetVersionExMethod(pVal);
-}
-
-STDMETHODIMP Helper::ParseAndSaveFile(VARIANT* buf, BSTR strPathName, INT intTotalBytes,
-                                      INT intCodePage) {
-    return E_NOTIMPL;
-}
-
-STDMETHODIMP Helper::get_GetUploadedFileName(BSTR* pVal) {
-    return E_NOTIMPL;
-}
-
-STDMETHODIMP Helper::get_GetUploadedErrors(BSTR* pVal) {
-    return E_NOTIMPL;
-}
-
-STDMETHODIMP Helper::get_FormFieldValue(BSTR strFieldName, VARIANT* pVal) {
-    return E_NOTIMPL;
-}
-
-STDMETHODIMP Helper::get_FormFieldCount(LONG* pVal) {
-    return E_NOTIMPL;
-}
-
-STDMETHODIMP Helper::get_FormFieldKey(LONG intIndex, BSTR* pVal) {
-    return E_NOTIMPL;
-}
-
-STDMETHODIMP Helper::get_FormFieldValueAt(LONG intIndex, VARIANT* pVal) {
-    return E_NOTIMPL;
 }
 
 STDMETHODIMP Helper::get_KVGetCurrentUserName(BSTR* pVal) {

@@ -268,12 +268,18 @@ TEST_F(ModuleTest, LateBoundFailuresCarryTheRecord) {
     SysFreeString(call.excep.bstrDescription);
     SysFreeString(call.excep.bstrHelpFile);
 
-    Call notYet = Invoke(helper, kvhelper::kDispFormFieldCount, DISPATCH_PROPERTYGET, {});
-    EXPECT_EQ(notYet.hr, DISP_E_EXCEPTION);
-    EXPECT_EQ(notYet.excep.scode, E_NOTIMPL);
-    SysFreeString(notYet.excep.bstrSource);
-    SysFreeString(notYet.excep.bstrDescription);
-    SysFreeString(notYet.excep.bstrHelpFile);
+    VARIANT index;
+    VariantInit(&index);
+    index.vt = VT_I4;
+    index.lVal = 5;
+    Call outside = Invoke(helper, kvhelper::kDispFormFieldKey, DISPATCH_PROPERTYGET, {index});
+    EXPECT_EQ(outside.hr, DISP_E_EXCEPTION);
+    EXPECT_EQ(outside.excep.scode, E_FAIL);
+    EXPECT_EQ(std::u16string(outside.excep.bstrDescription ? outside.excep.bstrDescription : u""),
+              u"Invalid Index to retrieve key");
+    SysFreeString(outside.excep.bstrSource);
+    SysFreeString(outside.excep.bstrDescription);
+    SysFreeString(outside.excep.bstrHelpFile);
 
     Bstr file(u"C:\\Windows\\notepad.exe");
     Call shell = Invoke(helper, kvhelper::kDispRunShellHidden, DISPATCH_METHOD, {Text(file.get())});

@@ -144,7 +144,6 @@ x = helper.KVRegRead("HKLM", "SOFTWARE\Dalvorn\Missing", "VersionString")
 WScript.Echo "not reached"
 )vbs");
     ProcessResult run = RunScript(path);
-    const std::string notImplemented = "-2147467263\n";
     std::string expected = "5.0\n"
                            "-1\n"
                            "[]\n"
@@ -159,8 +158,9 @@ WScript.Echo "not reached"
                            "-2147352567|KVHelper|ERR_REG_KEY_OPEN\n"
                            "-2147467259|KVHelper|Invalid Date parameter for KVGetTime\n"
                            "0|[]\n";
-    for (int member = 0; member < 7; ++member)
-        expected += notImplemented;
+    // The upload members: an empty body is refused, the readers answer, a
+    // missing field and an index past the end fail.
+    expected += "-2147467259\n0\n0\n-2147467259\n0\n-2147467259\n-2147467259\n";
     // KVEncodeString, KVEncrypt and KVDecrypt succeed.
     expected += "0\n0\n0\n";
     expected += "handled\n";

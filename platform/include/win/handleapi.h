@@ -1,4 +1,4 @@
-// Closing handles of kernel objects (semaphores).
+// Closing handles of kernel objects (semaphores and files).
 #pragma once
 
 #include "windef.h"

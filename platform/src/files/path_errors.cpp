@@ -31,6 +31,13 @@ constexpr ErrnoMapping kFindPath[] = {
     {ENOENT, kMissingPath},
     {ENOTDIR, kMissingPath},
 };
+constexpr ErrnoMapping kCreateFile[] = {
+    {ENOENT, kMissingPath},
+    {ENOTDIR, ERROR_PATH_NOT_FOUND},
+    {EEXIST, ERROR_FILE_EXISTS},
+    {ENOSPC, ERROR_DISK_FULL},
+    {ENAMETOOLONG, ERROR_FILENAME_EXCED_RANGE},
+};
 constexpr ErrnoMapping kCommon[] = {
     {0, ERROR_SUCCESS},
     {ENOENT, ERROR_FILE_NOT_FOUND},
@@ -57,6 +64,8 @@ std::span<const ErrnoMapping> CallTable(PathCall call) {
         return kCreateDirectory;
     case PathCall::FindPath:
         return kFindPath;
+    case PathCall::CreateFile:
+        return kCreateFile;
     }
     return {};
 }

@@ -16,6 +16,7 @@ enum class PathCall {
     OpenFile,        // WinFOpen
     CreateDirectory, // CreateDirectoryA
     FindPath,        // GetFileAttributesA, DeleteFileA
+    CreateFile,      // CreateFileA, CreateFileW
 };
 
 DWORD PathError(PathCall call, int err, const std::string& hostPath);

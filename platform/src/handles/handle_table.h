@@ -1,5 +1,5 @@
 // The process's one table of handles. Every handle the platform hands out
-// (registry keys, modules, and later semaphores, crypt providers, keys and
+// (registry keys, modules, semaphores, files, crypt providers, keys and
 // hashes) is an entry that carries its kind, so a handle of one kind passed
 // where another is expected is found invalid (the caller's
 // ERROR_INVALID_HANDLE), as is a handle that was closed: handle values are
@@ -26,6 +26,7 @@ enum class HandleKind : uint8_t {
     CryptProvider,
     CryptHash,
     CryptKey,
+    File,
     LsaPolicy,
 };
 
