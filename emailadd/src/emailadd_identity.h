@@ -20,6 +20,7 @@ inline constexpr IID IID__KVClient = {
 
 inline constexpr WORD kTypeLibMajorVersion = 1;
 inline constexpr WORD kTypeLibMinorVersion = 0;
+inline constexpr LCID kTypeLibLocale = 0x409; // U.S. English
 
 inline constexpr const char* kTypeLibName = "KVEmailAdd";
 inline constexpr const char* kTypeLibHelpString = "Korvane add-by-mail client";

@@ -129,7 +129,7 @@ inline constexpr kvwin::com::DispatchInterface kKVClientInterface = {
 inline constexpr const kvwin::com::DispatchInterface* kKVClientInterfaces[] = {&kKVClientInterface};
 
 inline constexpr kvwin::com::TypeLibrary kKVEmailAddLibrary = {
-    &LIBID_KVEmailAdd, kTypeLibMajorVersion, kTypeLibMinorVersion, kTypeLibHelpString,
-    kKVClientInterfaces};
+    &LIBID_KVEmailAdd,  kTypeLibMajorVersion, kTypeLibMinorVersion,
+    kTypeLibHelpString, kKVClientInterfaces,  kTypeLibLocale};
 
 } // namespace kvemailadd

@@ -21,6 +21,7 @@ inline constexpr IID IID_IHelper = {
 
 inline constexpr WORD kTypeLibMajorVersion = 1;
 inline constexpr WORD kTypeLibMinorVersion = 0;
+inline constexpr LCID kTypeLibLocale = 0x409; // U.S. English
 inline constexpr const char* kTypeLibHelpString = "KVHelper 1.0 Type Library";
 inline constexpr const char* kInterfaceName = "IHelper";
 inline constexpr const char* kInterfaceHelpString = "IHelper Interface";

@@ -15,9 +15,12 @@ namespace {
 constexpr const kvwin::com::DispatchInterface* kLibraryInterfaces[] = {
     &kvhelper::kIHelperDescription};
 
-const kvwin::com::TypeLibrary kHelperLibrary = {
-    &kvhelper::LIBID_KVHELPERLib, kvhelper::kTypeLibMajorVersion, kvhelper::kTypeLibMinorVersion,
-    kvhelper::kTypeLibHelpString, kLibraryInterfaces};
+const kvwin::com::TypeLibrary kHelperLibrary = {&kvhelper::LIBID_KVHELPERLib,
+                                                kvhelper::kTypeLibMajorVersion,
+                                                kvhelper::kTypeLibMinorVersion,
+                                                kvhelper::kTypeLibHelpString,
+                                                kLibraryInterfaces,
+                                                kvhelper::kTypeLibLocale};
 
 } // namespace
 

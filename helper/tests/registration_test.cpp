@@ -123,7 +123,7 @@ std::vector<ExpectedValue> ExpectedRegistration() {
         {cls + "\\TypeLib", "", kLibIdText},
         // The type library, as the registry knows it.
         {lib + "\\1.0", "", "KVHelper 1.0 Type Library"},
-        {lib + "\\1.0\\0\\win32", "", KVHELPER_MODULE},
+        {lib + "\\1.0\\409\\win32", "", KVHELPER_MODULE},
         {itf, "", "IHelper"},
         {itf + "\\TypeLib", "", kLibIdText},
         {itf + "\\TypeLib", "Version", "1.0"},

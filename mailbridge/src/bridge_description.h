@@ -63,7 +63,7 @@ inline constexpr const kvwin::com::DispatchInterface* kBridgeInterfaces[] = {&kS
                                                                              &kReadMailInterface};
 
 inline constexpr kvwin::com::TypeLibrary kBridgeLibrary = {
-    &LIBID_KVEMAILBRIDGELib, kTypeLibMajorVersion, kTypeLibMinorVersion, kTypeLibHelpString,
-    kBridgeInterfaces};
+    &LIBID_KVEMAILBRIDGELib, kTypeLibMajorVersion, kTypeLibMinorVersion,
+    kTypeLibHelpString,      kBridgeInterfaces,    kTypeLibLocale};
 
 } // namespace kvmailbridge

@@ -26,6 +26,7 @@ inline constexpr IID IID_IKVReadMail = {
 
 inline constexpr WORD kTypeLibMajorVersion = 1;
 inline constexpr WORD kTypeLibMinorVersion = 0;
+inline constexpr LCID kTypeLibLocale = 0x409; // U.S. English
 inline constexpr const char* kTypeLibHelpString = "KVEmailBridge 1.0 Type Library";
 
 inline constexpr const char* kSendMailInterfaceName = "IKVSendMail";

@@ -71,6 +71,7 @@ struct TypeLibrary {
     WORD minorVersion;
     const char* help;
     std::span<const DispatchInterface* const> interfaces;
+    LCID locale = 0; // the library's locale key (409 for U.S. English), 0 for neutral
 };
 
 HRESULT RegisterTypeLibrary(const TypeLibrary& library, std::string_view modulePath);

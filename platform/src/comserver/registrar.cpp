@@ -73,7 +73,9 @@ script::Script TypeLibraryTree(const TypeLibrary& library, std::string_view modu
     script::Key versionKey =
         KeyWithText(version, library.help ? library.help : "", script::KeyFlag::ForceRemove);
     script::Key locale;
-    locale.name = "0";
+    char localeName[16];
+    std::snprintf(localeName, sizeof localeName, "%x", static_cast<unsigned>(library.locale));
+    locale.name = localeName;
     locale.subkeys.push_back(KeyWithText("win32", std::string(modulePath)));
     versionKey.subkeys.push_back(std::move(locale));
     versionKey.subkeys.push_back(KeyWithText("FLAGS", "0"));
