@@ -12,24 +12,15 @@
 using kvwin::accounts::AccountTables;
 using kvwin::accounts::Principal;
 using kvwin::accounts::PrincipalKind;
+using kvwin::accounts::RequireAdministrator;
 using kvwin::accounts::WithAccounts;
 
 namespace {
 
 // The group of that name, or NERR_GroupNotFound.
 DWORD FindGroup(AccountTables& tables, const char16_t* name, std::optional<Principal>* group) {
-    if (DWORD err = tables.FindByName(kvwin::WideString(name), group))
-        return err;
-    if (!*group || (*group)->kind != PrincipalKind::Group)
-        return NERR_GroupNotFound;
-    return NERR_Success;
-}
-
-DWORD RequireAdministrator(AccountTables& tables) {
-    bool admin = false;
-    if (DWORD err = kvwin::accounts::CallerIsAdministrator(tables, &admin))
-        return err;
-    return admin ? NERR_Success : ERROR_ACCESS_DENIED;
+    return kvwin::accounts::FindNamed(tables, name, PrincipalKind::Group, NERR_GroupNotFound,
+                                      group);
 }
 
 // The members that the entries name: users of this computer, each once.
