@@ -15,6 +15,24 @@ constexpr size_t kReadMailInputs = 6;
 constexpr size_t kMailCountInputs = 4;
 constexpr LONG kNoMailCount = -1;
 
+constexpr JavaObjectTexts kBindTexts = {
+    .className = kReadMailClassName,
+    .attachFailed = kReadAttachFailed,
+    .attachPending = {{kReadAttachFailed, kReadAttachException}, nullptr},
+    .findClassPending = {{kReadFindClassException, nullptr}, kReadClassNotFound},
+    .classNotFound = kReadClassNotFound,
+    .makePending = {{kReadCreateException, nullptr}, nullptr},
+    .noObject = kReadNoObject,
+};
+
+// The object comes of the constructor without arguments.
+jobject MakeWithConstructor(JNIEnv* env, jclass cls) {
+    jmethodID constructor = env->GetMethodID(cls, kConstructorName, kConstructorSignature);
+    if (!constructor || env->ExceptionCheck())
+        return nullptr;
+    return env->NewObject(cls, constructor);
+}
+
 // A flag reaches Java as its low byte, unchanged.
 jboolean JavaFlag(CHAR flag) {
     return static_cast<jboolean>(static_cast<unsigned char>(flag));
@@ -42,59 +60,17 @@ void KVReadMailObject::Construct() {
     if (!vm)
         return;
 
-    if (!attachment_.Attach(vm, &env_)) {
-        BridgeMessages::Append(kReadAttachFailed);
-        return;
-    }
-    if (ExceptionPending(env_)) {
-        BridgeMessages::Append(kReadAttachFailed);
-        BridgeMessages::Append(kReadAttachException);
-        DescribeAndClear(env_);
-        return;
-    }
-
-    cls_ = env_->FindClass(kReadMailClassName);
-    if (ExceptionPending(env_)) {
-        BridgeMessages::Append(kReadFindClassException);
-        DescribeAndClear(env_);
-        BridgeMessages::Append(kReadClassNotFound);
-        return;
-    }
-    if (!cls_) {
-        BridgeMessages::Append(kReadClassNotFound);
-        return;
-    }
-
-    jmethodID constructor = env_->GetMethodID(cls_, kConstructorName, kConstructorSignature);
-    if (constructor && !env_->ExceptionCheck())
-        obj_ = env_->NewObject(cls_, constructor);
-    const bool pending = ExceptionPending(env_);
-    if (obj_ && !pending)
-        return;
-    if (obj_) {
-        env_->DeleteLocalRef(obj_);
-        obj_ = nullptr;
-    }
-    if (pending) {
-        BridgeMessages::Append(kReadCreateException);
-        DescribeAndClear(env_);
-    }
-    BridgeMessages::Append(kReadNoObject);
+    BindJavaObject(vm, kBindTexts, MakeWithConstructor, &attachment_, &java_);
 }
 
 KVReadMailObject::~KVReadMailObject() {
-    if (env_ && attachment_.attached()) {
-        if (obj_)
-            env_->DeleteLocalRef(obj_);
-        if (cls_)
-            env_->DeleteLocalRef(cls_);
-    }
+    DeleteJavaRefs(attachment_, java_);
     if (attachment_.Release() == ThreadAttachment::Detached::Failed)
         BridgeMessages::Append(kReadDetachFailed);
 }
 
 bool KVReadMailObject::BeginCall() const {
-    if (!JavaVmHost::Vm() || !obj_)
+    if (!JavaVmHost::Vm() || !java_.obj)
         return false;
     BridgeMessages::Clear();
     return true;
@@ -109,10 +85,10 @@ STDMETHODIMP KVReadMailObject::ReadMail(BSTR bstrWkgrpName, BSTR bstrServerType,
     if (!BeginCall())
         return HandOut(result, bstrRetVal);
 
-    jmethodID method = env_->GetMethodID(cls_, kReadMailMethod, kReadMailSignature);
-    const bool lookupFailed = ExceptionPending(env_);
+    jmethodID method = java_.env->GetMethodID(java_.cls, kReadMailMethod, kReadMailSignature);
+    const bool lookupFailed = ExceptionPending(java_.env);
     if (lookupFailed) {
-        ClearException(env_);
+        ClearException(java_.env);
         BridgeMessages::Append(kReadGetMethodException);
     }
     if (!method || lookupFailed) {
@@ -124,10 +100,10 @@ STDMETHODIMP KVReadMailObject::ReadMail(BSTR bstrWkgrpName, BSTR bstrServerType,
                                           bstrServerName,   bstrUserName,
                                           bstrUserPassword, bstrFullDirPathForAttachment};
     LocalRef<jstring> strings[kReadMailInputs];
-    const bool allMade = MakeJavaStrings(env_, inputs, kReadMailInputs, strings);
-    const bool stringsFailed = ExceptionPending(env_);
+    const bool allMade = MakeJavaStrings(java_.env, inputs, kReadMailInputs, strings);
+    const bool stringsFailed = ExceptionPending(java_.env);
     if (stringsFailed) {
-        ClearException(env_);
+        ClearException(java_.env);
         BridgeMessages::Append(kReadNewStringException);
     }
     if (!allMade || stringsFailed) {
@@ -135,14 +111,14 @@ STDMETHODIMP KVReadMailObject::ReadMail(BSTR bstrWkgrpName, BSTR bstrServerType,
         return HandOut(result, bstrRetVal);
     }
 
-    LocalRef<jobject> answer(
-        env_,
-        env_->CallObjectMethod(obj_, method, strings[0].get(), strings[1].get(), strings[2].get(),
-                               strings[3].get(), strings[4].get(), strings[5].get(),
-                               JavaFlag(boolSaveAttachments), JavaFlag(boolSaveRawEmail),
-                               JavaFlag(boolDeleteEmail), JavaFlag(boolDebug)));
-    if (ExceptionPending(env_)) {
-        DescribeAndClear(env_);
+    LocalRef<jobject> answer(java_.env, java_.env->CallObjectMethod(
+                                            java_.obj, method, strings[0].get(), strings[1].get(),
+                                            strings[2].get(), strings[3].get(), strings[4].get(),
+                                            strings[5].get(), JavaFlag(boolSaveAttachments),
+                                            JavaFlag(boolSaveRawEmail), JavaFlag(boolDeleteEmail),
+                                            JavaFlag(boolDebug)));
+    if (ExceptionPending(java_.env)) {
+        DescribeAndClear(java_.env);
         BridgeMessages::Append(kReadCallException);
         BridgeMessages::Append(kReadMailFailed);
         return HandOut(result, bstrRetVal);
@@ -151,7 +127,7 @@ STDMETHODIMP KVReadMailObject::ReadMail(BSTR bstrWkgrpName, BSTR bstrServerType,
         BridgeMessages::Append(kReadMailFailed);
         return HandOut(result, bstrRetVal);
     }
-    AppendJavaText(env_, static_cast<jstring>(answer.get()), &result);
+    AppendJavaText(java_.env, static_cast<jstring>(answer.get()), &result);
     return HandOut(result, bstrRetVal);
 }
 
@@ -164,10 +140,11 @@ STDMETHODIMP KVReadMailObject::GetMailCount(BSTR bstrServerType, BSTR bstrServer
     if (!BeginCall())
         return S_OK;
 
-    jmethodID method = env_->GetMethodID(cls_, kGetMailCountMethod, kGetMailCountSignature);
-    const bool lookupFailed = ExceptionPending(env_);
+    jmethodID method =
+        java_.env->GetMethodID(java_.cls, kGetMailCountMethod, kGetMailCountSignature);
+    const bool lookupFailed = ExceptionPending(java_.env);
     if (lookupFailed) {
-        ClearException(env_);
+        ClearException(java_.env);
         BridgeMessages::Append(kReadGetMethodException);
     }
     if (!method || lookupFailed) {
@@ -178,16 +155,17 @@ STDMETHODIMP KVReadMailObject::GetMailCount(BSTR bstrServerType, BSTR bstrServer
     const BSTR inputs[kMailCountInputs] = {bstrServerType, bstrServerName, bstrUserName,
                                            bstrUserPassword};
     LocalRef<jstring> strings[kMailCountInputs];
-    if (!MakeJavaStrings(env_, inputs, kMailCountInputs, strings)) {
+    if (!MakeJavaStrings(java_.env, inputs, kMailCountInputs, strings)) {
         BridgeMessages::Append(kReadMemoryFailed);
-        if (env_->ExceptionCheck())
-            ClearException(env_);
+        if (java_.env->ExceptionCheck())
+            ClearException(java_.env);
     }
 
-    const jint count = env_->CallIntMethod(obj_, method, strings[0].get(), strings[1].get(),
-                                           strings[2].get(), strings[3].get(), JavaFlag(boolDebug));
-    if (ExceptionPending(env_)) {
-        DescribeAndClear(env_);
+    const jint count =
+        java_.env->CallIntMethod(java_.obj, method, strings[0].get(), strings[1].get(),
+                                 strings[2].get(), strings[3].get(), JavaFlag(boolDebug));
+    if (ExceptionPending(java_.env)) {
+        DescribeAndClear(java_.env);
         BridgeMessages::Append(kMailCountException);
         return S_OK;
     }
@@ -197,10 +175,10 @@ STDMETHODIMP KVReadMailObject::GetMailCount(BSTR bstrServerType, BSTR bstrServer
 
 void KVReadMailObject::CallGetter(Getter getter, std::u16string* result) {
     const GetterTexts& texts = TextsOf(getter);
-    jmethodID method = env_->GetMethodID(cls_, texts.method, kGetterSignature);
-    const bool lookupFailed = ExceptionPending(env_);
+    jmethodID method = java_.env->GetMethodID(java_.cls, texts.method, kGetterSignature);
+    const bool lookupFailed = ExceptionPending(java_.env);
     if (lookupFailed) {
-        DescribeAndClear(env_);
+        DescribeAndClear(java_.env);
         BridgeMessages::Append(kReadGetMethodException);
     }
     if (!method || lookupFailed) {
@@ -208,9 +186,9 @@ void KVReadMailObject::CallGetter(Getter getter, std::u16string* result) {
         return;
     }
 
-    LocalRef<jobject> answer(env_, env_->CallObjectMethod(obj_, method));
-    if (ExceptionPending(env_)) {
-        DescribeAndClear(env_);
+    LocalRef<jobject> answer(java_.env, java_.env->CallObjectMethod(java_.obj, method));
+    if (ExceptionPending(java_.env)) {
+        DescribeAndClear(java_.env);
         BridgeMessages::Append(texts.exception);
         BridgeMessages::Append(texts.failed);
         return;
@@ -219,7 +197,7 @@ void KVReadMailObject::CallGetter(Getter getter, std::u16string* result) {
         BridgeMessages::Append(texts.failed);
         return;
     }
-    AppendJavaText(env_, static_cast<jstring>(answer.get()), result);
+    AppendJavaText(java_.env, static_cast<jstring>(answer.get()), result);
 }
 
 HRESULT KVReadMailObject::Get(Getter getter, BSTR* out) {

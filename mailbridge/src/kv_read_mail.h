@@ -12,6 +12,7 @@
 #include <string>
 
 #include "bridge_description.h"
+#include "java_object_binding.h"
 #include "mail_interfaces.h"
 #include "read_mail_texts.h"
 #include "thread_attachment.h"
@@ -52,9 +53,7 @@ class KVReadMailObject : public kvwin::com::Dispatch<IKVReadMail, kReadMailInter
     void CallGetter(Getter getter, std::u16string* result);
     HRESULT Get(Getter getter, BSTR* out);
 
-    jobject obj_ = nullptr;
-    JNIEnv* env_ = nullptr;
-    jclass cls_ = nullptr;
+    JavaObjectBinding java_;
     ThreadAttachment attachment_;
 };
 

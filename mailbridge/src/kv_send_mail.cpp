@@ -14,6 +14,21 @@ namespace kvmailbridge {
 
 namespace {
 constexpr size_t kSendMailInputs = 13;
+
+constexpr JavaObjectTexts kBindTexts = {
+    .className = kSendMailClassName,
+    .attachFailed = kSendAttachFailed,
+    .attachPending = {{kSendAttachException, nullptr}, kSendAttachFailed},
+    .findClassPending = {{kSendFindClassException, nullptr}, kSendClassNotFound},
+    .classNotFound = kSendClassNotFound,
+    .makePending = {{kSendAllocException, nullptr}, nullptr},
+    .noObject = kSendNoObject,
+};
+
+// The object is allocated without running a Java constructor.
+jobject Allocate(JNIEnv* env, jclass cls) {
+    return env->AllocObject(cls);
+}
 } // namespace
 
 kvwin::com::InterfaceTable KVSendMailObject::Interfaces() {
@@ -45,51 +60,11 @@ void KVSendMailObject::Construct() {
     if (!vm)
         return;
 
-    if (!attachment_.Attach(vm, &env_)) {
-        BridgeMessages::Append(kSendAttachFailed);
-        return;
-    }
-    if (ExceptionPending(env_)) {
-        BridgeMessages::Append(kSendAttachException);
-        DescribeAndClear(env_);
-        BridgeMessages::Append(kSendAttachFailed);
-        return;
-    }
-
-    cls_ = env_->FindClass(kSendMailClassName);
-    if (ExceptionPending(env_)) {
-        BridgeMessages::Append(kSendFindClassException);
-        DescribeAndClear(env_);
-        BridgeMessages::Append(kSendClassNotFound);
-        return;
-    }
-    if (!cls_) {
-        BridgeMessages::Append(kSendClassNotFound);
-        return;
-    }
-
-    obj_ = env_->AllocObject(cls_);
-    const bool pending = ExceptionPending(env_);
-    if (obj_ && !pending)
-        return;
-    if (obj_) {
-        env_->DeleteLocalRef(obj_);
-        obj_ = nullptr;
-    }
-    if (pending) {
-        BridgeMessages::Append(kSendAllocException);
-        DescribeAndClear(env_);
-    }
-    BridgeMessages::Append(kSendNoObject);
+    BindJavaObject(vm, kBindTexts, Allocate, &attachment_, &java_);
 }
 
 KVSendMailObject::~KVSendMailObject() {
-    if (env_ && attachment_.attached()) {
-        if (obj_)
-            env_->DeleteLocalRef(obj_);
-        if (cls_)
-            env_->DeleteLocalRef(cls_);
-    }
+    DeleteJavaRefs(attachment_, java_);
     // The outcome of the detach is not reported.
     attachment_.Release();
 }
@@ -105,16 +80,16 @@ STDMETHODIMP KVSendMailObject::SendMail(BSTR bstrHostname, BSTR bstrSender, BSTR
         result += WidenAnsi(BridgeMessages::AppendAndRead(kSendNoVm));
         return HandOut(result, bstrRetVal);
     }
-    if (!obj_) {
+    if (!java_.obj) {
         result += WidenAnsi(BridgeMessages::ReplaceAndRead(kSendNoJavaObject));
         return HandOut(result, bstrRetVal);
     }
     BridgeMessages::Clear();
 
-    jmethodID method = env_->GetMethodID(cls_, kSendMailMethod, kSendMailSignature);
-    const bool lookupFailed = ExceptionPending(env_);
+    jmethodID method = java_.env->GetMethodID(java_.cls, kSendMailMethod, kSendMailSignature);
+    const bool lookupFailed = ExceptionPending(java_.env);
     if (lookupFailed) {
-        DescribeAndClear(env_);
+        DescribeAndClear(java_.env);
         result += WidenAnsi(BridgeMessages::ReplaceAndRead(kSendGetMethodException));
     }
     if (!method || lookupFailed) {
@@ -128,26 +103,26 @@ STDMETHODIMP KVSendMailObject::SendMail(BSTR bstrHostname, BSTR bstrSender, BSTR
         bstrEmailHeaderEncode, bstrEmailAddHTMLPart, bstrAuthType,  bstrAuthUserName,
         bstrAuthPassword};
     LocalRef<jstring> strings[kSendMailInputs];
-    const bool allMade = MakeJavaStrings(env_, inputs, kSendMailInputs, strings);
-    const bool stringsFailed = ExceptionPending(env_);
+    const bool allMade = MakeJavaStrings(java_.env, inputs, kSendMailInputs, strings);
+    const bool stringsFailed = ExceptionPending(java_.env);
     if (stringsFailed) {
-        DescribeAndClear(env_);
+        DescribeAndClear(java_.env);
         result += WidenAnsi(BridgeMessages::ReplaceAndRead(kSendNewStringException));
     }
     if (!allMade || stringsFailed)
         result += WidenAnsi(kSendMemoryFailed);
 
-    LocalRef<jobject> answer(
-        env_, env_->CallObjectMethod(obj_, method, strings[0].get(), strings[1].get(),
-                                     strings[2].get(), strings[3].get(), strings[4].get(),
-                                     strings[5].get(), strings[6].get(), strings[7].get(),
-                                     strings[8].get(), strings[9].get(), strings[10].get(),
-                                     strings[11].get(), strings[12].get()));
-    if (ExceptionPending(env_)) {
-        DescribeAndClear(env_);
+    LocalRef<jobject> answer(java_.env, java_.env->CallObjectMethod(
+                                            java_.obj, method, strings[0].get(), strings[1].get(),
+                                            strings[2].get(), strings[3].get(), strings[4].get(),
+                                            strings[5].get(), strings[6].get(), strings[7].get(),
+                                            strings[8].get(), strings[9].get(), strings[10].get(),
+                                            strings[11].get(), strings[12].get()));
+    if (ExceptionPending(java_.env)) {
+        DescribeAndClear(java_.env);
         result += WidenAnsi(BridgeMessages::ReplaceAndRead(kSendCallException));
     } else if (answer) {
-        AppendJavaText(env_, static_cast<jstring>(answer.get()), &result);
+        AppendJavaText(java_.env, static_cast<jstring>(answer.get()), &result);
     }
     return HandOut(result, bstrRetVal);
 }

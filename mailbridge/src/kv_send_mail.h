@@ -9,6 +9,7 @@
 #include <jni.h>
 
 #include "bridge_description.h"
+#include "java_object_binding.h"
 #include "mail_interfaces.h"
 #include "thread_attachment.h"
 
@@ -31,9 +32,7 @@ class KVSendMailObject : public kvwin::com::Dispatch<IKVSendMail, kSendMailInter
   private:
     void Construct();
 
-    JNIEnv* env_ = nullptr;
-    jclass cls_ = nullptr;
-    jobject obj_ = nullptr;
+    JavaObjectBinding java_;
     ThreadAttachment attachment_;
 };
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "operations/kv_operations.h"
+#include <kvwin/reg_key.h>
 #include <stringapiset.h>
 #include <timezoneapi.h>
 #include <winreg.h>
@@ -17,22 +18,6 @@ constexpr const char* kStandardNameValue = "Std";
 // bytes, terminator included.
 constexpr DWORD kNameBuffer = 255;
 constexpr DWORD kValueBuffer = 255;
-
-class OpenedKey {
-  public:
-    OpenedKey() = default;
-    ~OpenedKey() {
-        if (key_ != nullptr)
-            RegCloseKey(key_);
-    }
-    OpenedKey(const OpenedKey&) = delete;
-    OpenedKey& operator=(const OpenedKey&) = delete;
-    PHKEY out() { return &key_; }
-    HKEY get() const { return key_; }
-
-  private:
-    HKEY key_ = nullptr;
-};
 
 // A "Std" value as 16-bit text up to its first NUL, as the wide registry
 // call reads it: through the machine's ANSI code page.
@@ -58,7 +43,7 @@ extern "C" INT GetSysTzInfo(char* strZoneKeyName, INT* intUtcOffsetMinutes) {
     std::u16string standardName(zone.StandardName,
                                 std::char_traits<char16_t>::length(zone.StandardName));
 
-    OpenedKey zones;
+    kvwin::RegKey zones;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kTimeZonesKey, 0, KEY_READ, zones.out()) != ERROR_SUCCESS)
         return 0;
     for (DWORD index = 0;; ++index) {
@@ -67,7 +52,7 @@ extern "C" INT GetSysTzInfo(char* strZoneKeyName, INT* intUtcOffsetMinutes) {
         if (RegEnumKeyExA(zones.get(), index, name, &nameLength, nullptr, nullptr, nullptr,
                           nullptr) != ERROR_SUCCESS)
             return 0;
-        OpenedKey zoneKey;
+        kvwin::RegKey zoneKey;
         if (RegOpenKeyExA(zones.get(), name, 0, KEY_READ, zoneKey.out()) != ERROR_SUCCESS)
             continue;
         char value[kValueBuffer] = {};

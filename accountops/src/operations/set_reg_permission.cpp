@@ -8,6 +8,7 @@
 
 #include "operations/kv_operations.h"
 #include <errhandlingapi.h>
+#include <kvwin/reg_key.h>
 #include <securitybaseapi.h>
 #include <winreg.h>
 
@@ -37,23 +38,6 @@ class OwnedSid {
     PSID sid_ = nullptr;
 };
 
-// An open key, closed at the end of the call.
-class OpenedKey {
-  public:
-    OpenedKey() = default;
-    ~OpenedKey() {
-        if (key_ != nullptr)
-            RegCloseKey(key_);
-    }
-    OpenedKey(const OpenedKey&) = delete;
-    OpenedKey& operator=(const OpenedKey&) = delete;
-    PHKEY out() { return &key_; }
-    HKEY get() const { return key_; }
-
-  private:
-    HKEY key_ = nullptr;
-};
-
 DWORD BuildSids(OwnedSid* everyone, OwnedSid* guests, OwnedSid* administrators) {
     SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
     SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
@@ -74,7 +58,7 @@ extern "C" INT SetRegPermission(INT intMode, INT intKeySelector, const char* str
         return static_cast<INT>(ERROR_INVALID_PARAMETER);
     std::string path = std::string(kProductKeyPrefix) + (strSubKey != nullptr ? strSubKey : "");
 
-    OpenedKey key;
+    kvwin::RegKey key;
     if (LONG err = RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, WRITE_DAC, key.out()))
         return err;
 

@@ -10,6 +10,7 @@
 
 #include "security/sid_bytes.h"
 #include "text/utf8.h"
+#include <kvwin/wide_text.h>
 #include <winbase.h>
 #include <winerror.h>
 
@@ -68,6 +69,22 @@ DWORD CallerIsAdministrator(AccountTables& tables, bool* yes) {
     if (!account || account->kind != PrincipalKind::User)
         return ERROR_SUCCESS;
     return tables.IsMember(security::kAdministratorsSid, account->sid, yes);
+}
+
+DWORD RequireAdministrator(AccountTables& tables) {
+    bool admin = false;
+    if (DWORD err = CallerIsAdministrator(tables, &admin))
+        return err;
+    return admin ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+}
+
+DWORD FindNamed(AccountTables& tables, const char16_t* name, PrincipalKind kind, DWORD missing,
+                std::optional<Principal>* out) {
+    if (DWORD err = tables.FindByName(WideString(name), out))
+        return err;
+    if (!*out || (*out)->kind != kind)
+        return missing;
+    return ERROR_SUCCESS;
 }
 
 std::u16string DomainOf(const Principal& principal) {

@@ -25,6 +25,13 @@ bool IsThisComputer(const char16_t* server);
 // Root, or a process whose user's name is an account of this computer in
 // the built-in Administrators group.
 DWORD CallerIsAdministrator(AccountTables& tables, bool* yes);
+// ERROR_ACCESS_DENIED unless the caller counts as an administrator.
+DWORD RequireAdministrator(AccountTables& tables);
+
+// The account of that (unqualified) name when it is of that kind; `missing`
+// when there is none of that kind.
+DWORD FindNamed(AccountTables& tables, const char16_t* name, PrincipalKind kind, DWORD missing,
+                std::optional<Principal>* out);
 
 // The domain an account is named in: BUILTIN for the built-in groups, this
 // computer's name for the rest.

@@ -12,24 +12,23 @@
 using kvwin::accounts::AccountTables;
 using kvwin::accounts::Principal;
 using kvwin::accounts::PrincipalKind;
+using kvwin::accounts::RequireAdministrator;
 using kvwin::accounts::WithAccounts;
 
 namespace {
 
 // The group of that name, or NERR_GroupNotFound.
 DWORD FindGroup(AccountTables& tables, const char16_t* name, std::optional<Principal>* group) {
-    if (DWORD err = tables.FindByName(kvwin::WideString(name), group))
-        return err;
-    if (!*group || (*group)->kind != PrincipalKind::Group)
-        return NERR_GroupNotFound;
-    return NERR_Success;
+    return kvwin::accounts::FindNamed(tables, name, PrincipalKind::Group, NERR_GroupNotFound,
+                                      group);
 }
 
-DWORD RequireAdministrator(AccountTables& tables) {
-    bool admin = false;
-    if (DWORD err = kvwin::accounts::CallerIsAdministrator(tables, &admin))
+// The group an administrator is about to change: ERROR_ACCESS_DENIED for
+// anyone else, NERR_GroupNotFound when there is no such group.
+DWORD GroupToChange(AccountTables& tables, const char16_t* name, std::optional<Principal>* group) {
+    if (DWORD err = RequireAdministrator(tables))
         return err;
-    return admin ? NERR_Success : ERROR_ACCESS_DENIED;
+    return FindGroup(tables, name, group);
 }
 
 // The members that the entries name: users of this computer, each once.
@@ -62,10 +61,8 @@ DWORD ChangeMembers(LPCWSTR servername, LPCWSTR groupname, DWORD level, LPBYTE b
     const auto* entries = reinterpret_cast<const LOCALGROUP_MEMBERS_INFO_3*>(buf);
     // All entries or none: the transaction rolls back on the first refusal.
     return WithAccounts(true, [&](AccountTables& t) -> DWORD {
-        if (DWORD err = RequireAdministrator(t))
-            return err;
         std::optional<Principal> group;
-        if (DWORD err = FindGroup(t, groupname, &group))
+        if (DWORD err = GroupToChange(t, groupname, &group))
             return err;
         std::vector<Principal> members;
         if (DWORD err = ResolveMembers(t, entries, totalentries, &members))
@@ -118,10 +115,8 @@ extern "C" NET_API_STATUS WINAPI NetLocalGroupSetInfo(LPCWSTR servername, LPCWST
     if (name.empty() || name.size() > GNLEN)
         return ERROR_INVALID_PARAMETER;
     return WithAccounts(true, [&](AccountTables& t) -> DWORD {
-        if (DWORD err = RequireAdministrator(t))
-            return err;
         std::optional<Principal> group;
-        if (DWORD err = FindGroup(t, groupname, &group))
+        if (DWORD err = GroupToChange(t, groupname, &group))
             return err;
         std::optional<Principal> taken;
         if (DWORD err = t.FindByName(name, &taken))

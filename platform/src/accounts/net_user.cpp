@@ -14,6 +14,7 @@
 using kvwin::accounts::AccountTables;
 using kvwin::accounts::Principal;
 using kvwin::accounts::PrincipalKind;
+using kvwin::accounts::RequireAdministrator;
 using kvwin::accounts::WithAccounts;
 
 namespace {
@@ -37,18 +38,7 @@ bool IsValidAccountName(const std::u16string& name) {
 
 // The user of that name, or NERR_UserNotFound.
 DWORD FindUser(AccountTables& tables, const char16_t* name, std::optional<Principal>* user) {
-    if (DWORD err = tables.FindByName(kvwin::WideString(name), user))
-        return err;
-    if (!*user || (*user)->kind != PrincipalKind::User)
-        return NERR_UserNotFound;
-    return NERR_Success;
-}
-
-DWORD RequireAdministrator(AccountTables& tables) {
-    bool admin = false;
-    if (DWORD err = kvwin::accounts::CallerIsAdministrator(tables, &admin))
-        return err;
-    return admin ? NERR_Success : ERROR_ACCESS_DENIED;
+    return kvwin::accounts::FindNamed(tables, name, PrincipalKind::User, NERR_UserNotFound, user);
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+#include <kvwin/ascii.h>
+
 namespace kvwin::com {
 namespace {
 
@@ -13,14 +15,9 @@ constexpr char kHexDigits[] = "0123456789ABCDEF";
 // Positions of the dashes in the text form.
 constexpr size_t kDashes[] = {9, 14, 19, 24};
 
+// Only ASCII units can be hex digits; wider ones must not be narrowed onto them.
 int HexValue(char16_t c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
+    return c < 0x80 ? HexDigitValue(static_cast<char>(c)) : -1;
 }
 
 bool IsDashPosition(size_t i) {

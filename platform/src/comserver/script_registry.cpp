@@ -2,6 +2,7 @@
 // tree; unregistration removes exactly what registration creates, keeping
 // NoRemove keys (and the keys above them).
 #include "comserver/registration_script.h"
+#include <kvwin/reg_key.h>
 
 namespace kvwin::com::script {
 namespace {
@@ -9,22 +10,6 @@ namespace {
 bool Missing(LONG err) {
     return err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND;
 }
-
-class OpenedKey {
-  public:
-    OpenedKey() = default;
-    OpenedKey(const OpenedKey&) = delete;
-    OpenedKey& operator=(const OpenedKey&) = delete;
-    ~OpenedKey() {
-        if (key_)
-            RegCloseKey(key_);
-    }
-    HKEY* Out() { return &key_; }
-    HKEY get() const { return key_; }
-
-  private:
-    HKEY key_ = nullptr;
-};
 
 LONG SetValue(HKEY key, const std::string& name, const Value& value) {
     switch (value.type) {
@@ -49,9 +34,9 @@ LONG RegisterKey(HKEY parent, const Key& key) {
         if (err != ERROR_SUCCESS && !Missing(err))
             return err;
     }
-    OpenedKey opened;
+    kvwin::RegKey opened;
     LONG err = RegCreateKeyExA(parent, key.name.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                               opened.Out(), nullptr);
+                               opened.out(), nullptr);
     if (err != ERROR_SUCCESS)
         return err;
     if ((err = SetValue(opened.get(), "", key.defaultValue)) != ERROR_SUCCESS)
@@ -72,8 +57,8 @@ LONG UnregisterKey(HKEY parent, const Key& key) {
         const LONG err = RegDeleteTreeA(parent, key.name.c_str());
         return Missing(err) ? ERROR_SUCCESS : err;
     }
-    OpenedKey opened;
-    LONG err = RegOpenKeyExA(parent, key.name.c_str(), 0, KEY_ALL_ACCESS, opened.Out());
+    kvwin::RegKey opened;
+    LONG err = RegOpenKeyExA(parent, key.name.c_str(), 0, KEY_ALL_ACCESS, opened.out());
     if (Missing(err))
         return ERROR_SUCCESS;
     if (err != ERROR_SUCCESS)

@@ -134,6 +134,17 @@ BYTE* ElementAt(SAFEARRAY* psa, const LONG* rgIndices) {
     return static_cast<BYTE*>(psa->pvData) + offset * psa->cbElements;
 }
 
+// Finds the element at rgIndices and locks the array for the caller, who
+// unlocks it once done with the element.
+HRESULT LockElementAt(SAFEARRAY* psa, const LONG* rgIndices, BYTE** element) {
+    if (psa->pvData == nullptr)
+        return E_UNEXPECTED;
+    *element = ElementAt(psa, rgIndices);
+    if (*element == nullptr)
+        return DISP_E_BADINDEX;
+    return SafeArrayLock(psa);
+}
+
 // Copies one element value into dest (uninitialised storage) as the array's
 // type requires: strings and variants copied, interfaces AddRef'd.
 HRESULT CopyElementOut(const SAFEARRAY* psa, const void* element, void* dest) {
@@ -317,12 +328,8 @@ STDAPI SafeArrayGetVartype(SAFEARRAY* psa, VARTYPE* pvt) {
 STDAPI SafeArrayGetElement(SAFEARRAY* psa, LONG* rgIndices, void* pv) {
     if (psa == nullptr || rgIndices == nullptr || pv == nullptr)
         return E_INVALIDARG;
-    if (psa->pvData == nullptr)
-        return E_UNEXPECTED;
-    BYTE* element = ElementAt(psa, rgIndices);
-    if (element == nullptr)
-        return DISP_E_BADINDEX;
-    HRESULT hr = SafeArrayLock(psa);
+    BYTE* element = nullptr;
+    HRESULT hr = LockElementAt(psa, rgIndices, &element);
     if (FAILED(hr))
         return hr;
     hr = CopyElementOut(psa, element, pv);
@@ -338,12 +345,8 @@ STDAPI SafeArrayPutElement(SAFEARRAY* psa, LONG* rgIndices, void* pv) {
     bool valueIsPointer = psa->fFeatures & (FADF_BSTR | FADF_UNKNOWN | FADF_DISPATCH);
     if (pv == nullptr && !valueIsPointer)
         return E_INVALIDARG;
-    if (psa->pvData == nullptr)
-        return E_UNEXPECTED;
-    BYTE* element = ElementAt(psa, rgIndices);
-    if (element == nullptr)
-        return DISP_E_BADINDEX;
-    HRESULT hr = SafeArrayLock(psa);
+    BYTE* element = nullptr;
+    HRESULT hr = LockElementAt(psa, rgIndices, &element);
     if (FAILED(hr))
         return hr;
     if (psa->fFeatures & FADF_BSTR) {
