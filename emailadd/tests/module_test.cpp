@@ -9,20 +9,20 @@
 
 #include <string>
 
-#include "com_helpers.h"
 #include "emailadd_identity.h"
 #include "kv_client.h"
 #include "kvclient_interface.h"
 #include "machine_fixture.h"
 #include "run_tool.h"
 #include "text_helpers.h"
+#include <kvtest/com_test.h>
 
 namespace kvemailadd {
 namespace {
 
+using kvtest::Bstr;
 using kvwin::com::ComPtr;
 using kvwin::test::ReadMachineValue;
-using test::Bstr;
 using test::Shown;
 
 constexpr const char* kClassKey =
@@ -97,7 +97,7 @@ TEST_F(ModuleTest, RegistrationWritesTheClassItsIdentifierAndItsTypeLibrary) {
 
 TEST_F(ModuleTest, CreatedByItsIdentifierTheObjectWorksAndTheModuleCanUnloadAfterwards) {
     Register();
-    test::Apartment apartment;
+    kvtest::Apartment apartment;
     CLSID clsid{};
     ASSERT_EQ(CLSIDFromProgID(kProgId, &clsid), S_OK);
     EXPECT_EQ(clsid, CLSID_KVClient);
@@ -137,7 +137,7 @@ TEST_F(ModuleTest, AToolkitClassThatCannotBeCreatedIsReportedWithItsError) {
             "SOFTWARE\\Classes\\CLSID\\{0AF40C53-9257-11D5-87EA-00B0D0BE6479}\\InprocServer32", "",
             KVEMAILADD_MODULE),
         ERROR_SUCCESS);
-    test::Apartment apartment;
+    kvtest::Apartment apartment;
     ComPtr<_KVClient> client;
     ASSERT_EQ(CoCreateInstance(CLSID_KVClient, nullptr, CLSCTX_INPROC_SERVER, IID__KVClient,
                                client.OutVoid()),
@@ -153,7 +153,7 @@ TEST_F(ModuleTest, AToolkitClassThatCannotBeCreatedIsReportedWithItsError) {
     EXPECT_EQ(Shown(code.text()), "KVAPI-3001");
     EXPECT_EQ(Shown(message.text()),
               "RunRPC: Creating MSSOAPLib30.HttpConnector30 object failed. Details: " +
-                  Shown(test::SystemText(CLASS_E_CLASSNOTAVAILABLE)) + " (0x80040111)");
+                  Shown(kvtest::SystemText(CLASS_E_CLASSNOTAVAILABLE)) + " (0x80040111)");
 }
 
 } // namespace

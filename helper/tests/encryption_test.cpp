@@ -17,18 +17,18 @@
 #include <wincrypt.h>
 
 #include "child_process.h"
-#include "com_test_util.h"
 #include "helper_object.h"
 #include "machine_fixture.h"
 #include "scoped_env.h"
+#include <kvtest/com_test.h>
 
 namespace {
 
-using kvhelper::test::Bstr;
-using kvhelper::test::ErrorRecord;
 using kvhelper::test::ScopedEnv;
-using kvhelper::test::TakeErrorRecord;
-using kvhelper::test::Widen;
+using kvtest::Bstr;
+using kvtest::ErrorRecord;
+using kvtest::TakeErrorRecord;
+using kvtest::Widen;
 using kvwin::test::MachineTest;
 using kvwin::test::Pipe;
 using kvwin::test::StartChild;

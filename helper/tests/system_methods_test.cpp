@@ -8,21 +8,21 @@
 
 #include <string>
 
-#include "com_test_util.h"
 #include "error_report.h"
 #include "error_texts.h"
 #include "helper_identity.h"
 #include "machine_fixture.h"
 #include "scoped_env.h"
 #include "system_methods.h"
+#include <kvtest/com_test.h>
 
 namespace {
 
-using kvhelper::test::Bstr;
-using kvhelper::test::ErrorRecord;
 using kvhelper::test::ScopedEnv;
-using kvhelper::test::TakeErrorRecord;
-using kvhelper::test::Widen;
+using kvtest::Bstr;
+using kvtest::ErrorRecord;
+using kvtest::TakeErrorRecord;
+using kvtest::Widen;
 using kvwin::test::MachineTest;
 using kvwin::test::SetMachineValue;
 
