@@ -13,9 +13,9 @@
 #include "kv_client.h"
 #include "kvclient_interface.h"
 #include "machine_fixture.h"
-#include "run_tool.h"
 #include "text_helpers.h"
 #include <kvtest/com_test.h>
+#include <kvtest/tool_run.h>
 
 namespace kvemailadd {
 namespace {
@@ -40,15 +40,15 @@ std::string Sz(const std::string& text) {
 
 class ModuleTest : public kvwin::test::MachineTest {
   protected:
-    test::ToolRun Regsvr(bool unregister) {
+    kvtest::ToolRun Regsvr(bool unregister) {
         std::vector<std::string> args = {KVWIN_EXE, "regsvr"};
         if (unregister)
             args.push_back("/u");
         args.push_back(KVEMAILADD_MODULE);
-        return test::RunTool(args, root());
+        return kvtest::RunTool(args);
     }
     void Register() {
-        const test::ToolRun run = Regsvr(false);
+        const kvtest::ToolRun run = Regsvr(false);
         ASSERT_EQ(run.status, 0) << run.err;
     }
 };
@@ -87,7 +87,7 @@ TEST_F(ModuleTest, RegistrationWritesTheClassItsIdentifierAndItsTypeLibrary) {
     EXPECT_EQ(ReadMachineValue((classKey + "\\VersionIndependentProgID").c_str(), "").err,
               ERROR_FILE_NOT_FOUND);
 
-    const test::ToolRun run = Regsvr(true);
+    const kvtest::ToolRun run = Regsvr(true);
     ASSERT_EQ(run.status, 0) << run.err;
     for (const char* key : {kProgIdKey, kClassKey, kLibraryKey, kInterfaceKey}) {
         SCOPED_TRACE(key);
