@@ -34,7 +34,7 @@ ToolRun RunTool(const std::vector<std::string>& args, const ToolEnvironment& env
     ProcessRequest request;
     request.argv = args;
     request.environment = ChangedEnvironment(environment);
-    request.inputFile = "/dev/null";
+    request.inputFile = environment.inputFile.empty() ? "/dev/null" : environment.inputFile;
     request.workingDir = environment.workDir;
     const ProcessResult result = RunProcess(request);
     ToolRun run;

@@ -1,6 +1,6 @@
 // Runs a program of the build (kvwin, a probe) as a child process with the
 // test's environment plus or minus a few variables, in a chosen folder, with
-// nothing on standard input, and collects its exit status and output.
+// nothing or a file on standard input, and collects its exit status and output.
 #pragma once
 
 #include <map>
@@ -19,7 +19,8 @@ struct ToolRun {
 struct ToolEnvironment {
     // A value sets the variable for the child; nullopt removes it.
     std::map<std::string, std::optional<std::string>> variables;
-    std::string workDir; // empty: the test's own folder
+    std::string workDir;   // empty: the test's own folder
+    std::string inputFile; // standard input; empty: nothing
 };
 
 // `args` starts with the program's path.
