@@ -19,16 +19,18 @@
 #include "child_process.h"
 #include "machine_fixture.h"
 #include "scoped_env.h"
+#include "semaphore_test_util.h"
 
 namespace {
 
+using kvhelper::test::Observer;
 using kvhelper::test::ScopedEnv;
+using kvhelper::test::StartSemaphoreHolder;
 using kvtest::ProcessRequest;
 using kvtest::ProcessResult;
 using kvtest::RunProcess;
 using kvwin::test::MachineTest;
 using kvwin::test::Pipe;
-using kvwin::test::StartChild;
 using kvwin::test::WaitChild;
 
 constexpr const char* kEncryptSemaphore = "DALVORNKV4_ENCRYPT";
@@ -141,23 +143,10 @@ WScript.Echo Err.Number & "|" & Err.Source & "|" & Err.Description & "|[" & x & 
 TEST_F(EncryptionScriptTest, SemaphoreHeldByAnotherProcess) {
     Register();
     Pipe held, done;
-    pid_t holder = StartChild([&] {
-        held.CloseRead();
-        done.CloseWrite();
-        HANDLE semaphore = CreateSemaphoreA(nullptr, 1, 1, kEncryptSemaphore);
-        if (semaphore == nullptr || WaitForSingleObject(semaphore, 0) != WAIT_OBJECT_0)
-            return 1;
-        held.Send();
-        done.Receive();
-        ReleaseSemaphore(semaphore, 1, nullptr);
-        CloseHandle(semaphore);
-        return 0;
-    });
-    held.CloseWrite();
-    done.CloseRead();
+    pid_t holder = StartSemaphoreHolder(kEncryptSemaphore, held, done);
     ASSERT_EQ(held.Receive(), 'x');
-    HANDLE observer = CreateSemaphoreA(nullptr, 1, 1, kEncryptSemaphore);
-    ASSERT_NE(observer, nullptr);
+    Observer observer(kEncryptSemaphore);
+    ASSERT_TRUE(observer.valid());
 
     const std::string path = WriteScript("page.vbs",
                                          R"vbs(Set helper = CreateObject("KVHelper.Helper")
@@ -179,15 +168,13 @@ WScript.Echo helper.KVDecrypt(")vbs" + std::string(kKorvaneUnderSecret) +
                   "Korvane\n");
     }
     // The count is still the holder's.
-    EXPECT_EQ(WaitForSingleObject(observer, 0), WAIT_TIMEOUT);
+    EXPECT_FALSE(observer.CountIsFree());
     done.Send();
     EXPECT_EQ(WaitChild(holder), 0);
-    EXPECT_EQ(WaitForSingleObject(observer, 0), WAIT_OBJECT_0);
-    ReleaseSemaphore(observer, 1, nullptr);
+    EXPECT_TRUE(observer.CountIsFree());
 
     ProcessResult run = RunScript(path);
     EXPECT_EQ(run.output, std::string("0|||[") + kKorvaneUnderSecret + "]\nKorvane\n");
-    CloseHandle(observer);
 }
 
 TEST_F(EncryptionScriptTest, SixteenProcessesAtOnce) {

@@ -20,11 +20,14 @@
 #include "helper_object.h"
 #include "machine_fixture.h"
 #include "scoped_env.h"
+#include "semaphore_test_util.h"
 #include <kvtest/com_test.h>
 
 namespace {
 
+using kvhelper::test::Observer;
 using kvhelper::test::ScopedEnv;
+using kvhelper::test::StartSemaphoreHolder;
 using kvtest::Bstr;
 using kvtest::ErrorRecord;
 using kvtest::TakeErrorRecord;
@@ -55,29 +58,6 @@ struct Outcome {
     HRESULT status;
     bool set;
     std::u16string text;
-};
-
-// A semaphore handle of the test's own, which keeps the semaphore in being
-// and tells whether its one count is free.
-class Observer {
-  public:
-    explicit Observer(const char* name) : handle_(CreateSemaphoreA(nullptr, 1, 1, name)) {}
-    ~Observer() {
-        if (handle_)
-            CloseHandle(handle_);
-    }
-    Observer(const Observer&) = delete;
-    Observer& operator=(const Observer&) = delete;
-
-    bool CountIsFree() {
-        if (WaitForSingleObject(handle_, 0) != WAIT_OBJECT_0)
-            return false;
-        ReleaseSemaphore(handle_, 1, nullptr);
-        return true;
-    }
-
-  private:
-    HANDLE handle_;
 };
 
 bool ContainerExists(const char* name) {
@@ -406,20 +386,7 @@ TEST_F(EncryptionTest, LeftContainerIsOpenedAndDeletedByTheNextCall) {
 
 TEST_F(EncryptionTest, SemaphoreHeldByAnotherProcess) {
     Pipe held, done;
-    pid_t child = StartChild([&] {
-        held.CloseRead();
-        done.CloseWrite();
-        HANDLE semaphore = CreateSemaphoreA(nullptr, 1, 1, kEncryptSemaphore);
-        if (semaphore == nullptr || WaitForSingleObject(semaphore, 0) != WAIT_OBJECT_0)
-            return 1;
-        held.Send();
-        done.Receive();
-        ReleaseSemaphore(semaphore, 1, nullptr);
-        CloseHandle(semaphore);
-        return 0;
-    });
-    held.CloseWrite();
-    done.CloseRead();
+    pid_t child = StartSemaphoreHolder(kEncryptSemaphore, held, done);
     ASSERT_EQ(held.Receive(), 'x');
     Observer count(kEncryptSemaphore);
 
