@@ -30,6 +30,7 @@ using kvhelper::test::ScopedEnv;
 using kvhelper::test::StartSemaphoreHolder;
 using kvtest::Bstr;
 using kvtest::ErrorRecord;
+using kvtest::kUnsetResult;
 using kvtest::TakeErrorRecord;
 using kvtest::Widen;
 using kvwin::test::MachineTest;
@@ -41,10 +42,6 @@ constexpr const char* kEncryptSemaphore = "DALVORNKV4_ENCRYPT";
 constexpr const char* kDecryptSemaphore = "DALVORNKV4_DECRYPT";
 constexpr const char* kEncryptContainer = "D4V7Encrypt";
 constexpr const char* kDecryptContainer = "D4V7Decrypt";
-
-// The result parameter holds this before each call, so that a call that
-// leaves it unset shows.
-BSTR const kUnsetResult = reinterpret_cast<BSTR>(0x1);
 
 // Worked out once, independently of this code: the key's code under the
 // product's string-code settings, its MD5 digest, the first 5 digest bytes

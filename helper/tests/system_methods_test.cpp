@@ -21,16 +21,13 @@ namespace {
 using kvhelper::test::ScopedEnv;
 using kvtest::Bstr;
 using kvtest::ErrorRecord;
+using kvtest::kUnsetResult;
 using kvtest::TakeErrorRecord;
 using kvtest::Widen;
 using kvwin::test::MachineTest;
 using kvwin::test::SetMachineValue;
 
 constexpr const char* kKey = "SOFTWARE\\Dalvorn\\Korvane\\5";
-
-// The result parameter holds this before each call, so that a failure that
-// writes it shows.
-BSTR const kUnsetResult = reinterpret_cast<BSTR>(0x1);
 
 class SystemMethodsTest : public MachineTest {
   protected:

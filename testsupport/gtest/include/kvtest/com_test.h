@@ -37,6 +37,10 @@ class Bstr {
     BSTR value_ = nullptr;
 };
 
+// A result parameter holds this before a call, so that a call that leaves
+// it unset, or writes it where it must not, shows.
+inline BSTR const kUnsetResult = reinterpret_cast<BSTR>(0x1);
+
 inline std::u16string Widen(const std::string& ascii) {
     return std::u16string(ascii.begin(), ascii.end());
 }
