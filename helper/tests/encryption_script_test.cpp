@@ -19,17 +19,18 @@
 #include "child_process.h"
 #include "machine_fixture.h"
 #include "scoped_env.h"
+#include "script_fixture.h"
 #include "semaphore_test_util.h"
 
 namespace {
 
+using kvhelper::test::HelperScriptTest;
 using kvhelper::test::Observer;
 using kvhelper::test::ScopedEnv;
 using kvhelper::test::StartSemaphoreHolder;
 using kvtest::ProcessRequest;
 using kvtest::ProcessResult;
 using kvtest::RunProcess;
-using kvwin::test::MachineTest;
 using kvwin::test::Pipe;
 using kvwin::test::WaitChild;
 
@@ -47,32 +48,17 @@ bool ContainerExists(const char* name) {
     return true;
 }
 
-class EncryptionScriptTest : public MachineTest {
+class EncryptionScriptTest : public HelperScriptTest {
   protected:
-    void Register() {
-        ProcessResult reg =
-            RunProcess(ProcessRequest{.argv = {KVWIN_EXE, "regsvr", KVHELPER_MODULE}});
-        ASSERT_EQ(reg.exitStatus, 0) << reg.output << reg.errors;
-    }
-
-    std::string WriteScript(const std::string& name, const std::string& text) {
-        std::string path = root() + "/" + name;
-        std::ofstream(path, std::ios::binary) << text;
-        return path;
-    }
-
-    ProcessResult RunScript(const std::string& path) {
-        return RunProcess(
-            ProcessRequest{.argv = {KVWIN_EXE, "script", path}, .timeoutSeconds = 120});
-    }
+    EncryptionScriptTest() { scriptTimeoutSeconds_ = 120; }
 };
 
 TEST_F(EncryptionScriptTest, MembersAsAPageCallsThem) {
     Register();
     const std::string tooLong(256, 'x');
     const std::string tooManyDigits(512, '0');
-    const std::string path = WriteScript("page.vbs",
-                                         R"vbs(' The string code and the encryption members.
+    const std::string path = WriteTestFile("page.vbs",
+                                           R"vbs(' The string code and the encryption members.
 Set helper = CreateObject("KVHelper.Helper")
 WScript.Echo helper.KVEncodeString("ABC")
 WScript.Echo helper.KVEncodeString("abc")
@@ -117,7 +103,7 @@ WScript.Echo "not reached"
 TEST_F(EncryptionScriptTest, FailedCallLeavesTheContainerForTheNext) {
     Register();
     const std::string path =
-        WriteScript("page.vbs", R"vbs(Set helper = CreateObject("KVHelper.Helper")
+        WriteTestFile("page.vbs", R"vbs(Set helper = CreateObject("KVHelper.Helper")
 On Error Resume Next
 x = helper.KVEncrypt("Korvane", "Secret")
 WScript.Echo Err.Number & "|" & Err.Source & "|" & Err.Description & "|[" & x & "]"
@@ -148,14 +134,14 @@ TEST_F(EncryptionScriptTest, SemaphoreHeldByAnotherProcess) {
     Observer observer(kEncryptSemaphore);
     ASSERT_TRUE(observer.valid());
 
-    const std::string path = WriteScript("page.vbs",
-                                         R"vbs(Set helper = CreateObject("KVHelper.Helper")
+    const std::string path = WriteTestFile("page.vbs",
+                                           R"vbs(Set helper = CreateObject("KVHelper.Helper")
 On Error Resume Next
 x = helper.KVEncrypt("Korvane", "Secret")
 WScript.Echo Err.Number & "|" & Err.Source & "|" & Err.Description & "|[" & x & "]"
 Err.Clear
 WScript.Echo helper.KVDecrypt(")vbs" + std::string(kKorvaneUnderSecret) +
-                                             R"vbs(", "Secret")
+                                               R"vbs(", "Secret")
 )vbs");
     {
         // The 60000 ms wait, cut short.
@@ -194,7 +180,7 @@ TEST_F(EncryptionScriptTest, SixteenProcessesAtOnce) {
             script += "WScript.Echo helper.KVEncrypt(\"Korvane\", \"secret\")\n";
             output += text + "\n" + kKorvaneUnderSecret + "\n";
         }
-        paths.push_back(WriteScript("page" + std::to_string(p) + ".vbs", script));
+        paths.push_back(WriteTestFile("page" + std::to_string(p) + ".vbs", script));
         expected.push_back(output);
     }
     std::vector<ProcessResult> runs(kProcesses);
