@@ -17,6 +17,7 @@
 #include <wincrypt.h>
 
 #include "child_process.h"
+#include "encryption_test_util.h"
 #include "machine_fixture.h"
 #include "scoped_env.h"
 #include "script_fixture.h"
@@ -24,7 +25,11 @@
 
 namespace {
 
+using kvhelper::test::ContainerExists;
 using kvhelper::test::HelperScriptTest;
+using kvhelper::test::kDecryptContainer;
+using kvhelper::test::kEncryptContainer;
+using kvhelper::test::kEncryptSemaphore;
 using kvhelper::test::Observer;
 using kvhelper::test::ScopedEnv;
 using kvhelper::test::StartSemaphoreHolder;
@@ -34,19 +39,8 @@ using kvtest::RunProcess;
 using kvwin::test::Pipe;
 using kvwin::test::WaitChild;
 
-constexpr const char* kEncryptSemaphore = "DALVORNKV4_ENCRYPT";
-constexpr const char* kEncryptContainer = "D4V7Encrypt";
-constexpr const char* kDecryptContainer = "D4V7Decrypt";
 // "Korvane" under the key "Secret", worked out independently.
 constexpr const char* kKorvaneUnderSecret = "347320901b5039";
-
-bool ContainerExists(const char* name) {
-    HCRYPTPROV provider = 0;
-    if (!CryptAcquireContextA(&provider, name, MS_DEF_PROV, PROV_RSA_FULL, CRYPT_MACHINE_KEYSET))
-        return false;
-    CryptReleaseContext(provider, 0);
-    return true;
-}
 
 class EncryptionScriptTest : public HelperScriptTest {
   protected:

@@ -17,6 +17,7 @@
 #include <wincrypt.h>
 
 #include "child_process.h"
+#include "encryption_test_util.h"
 #include "helper_object.h"
 #include "machine_fixture.h"
 #include "scoped_env.h"
@@ -25,6 +26,11 @@
 
 namespace {
 
+using kvhelper::test::ContainerExists;
+using kvhelper::test::kDecryptContainer;
+using kvhelper::test::kDecryptSemaphore;
+using kvhelper::test::kEncryptContainer;
+using kvhelper::test::kEncryptSemaphore;
 using kvhelper::test::Observer;
 using kvhelper::test::ScopedEnv;
 using kvhelper::test::StartSemaphoreHolder;
@@ -37,11 +43,6 @@ using kvwin::test::MachineTest;
 using kvwin::test::Pipe;
 using kvwin::test::StartChild;
 using kvwin::test::WaitChild;
-
-constexpr const char* kEncryptSemaphore = "DALVORNKV4_ENCRYPT";
-constexpr const char* kDecryptSemaphore = "DALVORNKV4_DECRYPT";
-constexpr const char* kEncryptContainer = "D4V7Encrypt";
-constexpr const char* kDecryptContainer = "D4V7Decrypt";
 
 // Worked out once, independently of this code: the key's code under the
 // product's string-code settings, its MD5 digest, the first 5 digest bytes
@@ -56,14 +57,6 @@ struct Outcome {
     bool set;
     std::u16string text;
 };
-
-bool ContainerExists(const char* name) {
-    HCRYPTPROV provider = 0;
-    if (!CryptAcquireContextA(&provider, name, MS_DEF_PROV, PROV_RSA_FULL, CRYPT_MACHINE_KEYSET))
-        return false;
-    CryptReleaseContext(provider, 0);
-    return true;
-}
 
 std::u16string FromCodePage(const std::string& bytes) {
     std::u16string wide(bytes.size() * 2 + 1, u'\0');
