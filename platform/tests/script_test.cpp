@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <kvtest/lines.h>
 #include <kvtest/tool_run.h>
 
 #include "com_fixture.h"
@@ -16,6 +17,7 @@
 
 namespace {
 
+using kvtest::SplitLines;
 using kvwin::test::MachineTest;
 using kvwin::test::SetMachineString;
 
@@ -28,15 +30,6 @@ std::string Slurp(const std::string& path) {
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line))
-        lines.push_back(line);
-    return lines;
 }
 
 class ScriptTest : public MachineTest {
@@ -215,7 +208,7 @@ TEST_F(ScriptTest, ExpressionsPrintAsVBScriptPrintsThem) {
     ScriptRun run = Run(script);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
-    std::vector<std::string> lines = Lines(run.out);
+    std::vector<std::string> lines = SplitLines(run.out);
     ASSERT_EQ(lines.size(), expected.size()) << run.out;
     for (size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(rows[i].expression);
@@ -374,7 +367,7 @@ TEST_F(ScriptTest, ArgumentsReachTheObjectWithTheirTypes) {
     ScriptRun run = Run(script);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
-    std::vector<std::string> lines = Lines(run.out);
+    std::vector<std::string> lines = SplitLines(run.out);
     ASSERT_EQ(lines.size(), std::size(rows)) << run.out;
     for (size_t i = 0; i < std::size(rows); ++i) {
         SCOPED_TRACE(rows[i].call);
