@@ -17,6 +17,7 @@
 #include "db/statement.h"
 #include "run_state.h"
 #include "support/odbc_setup.h"
+#include <kvtest/lines.h>
 #include <kvtest/machine_store.h>
 
 #include "support/machine_values.h"
@@ -26,6 +27,7 @@ namespace dbadmin {
 namespace {
 
 using kvtest::Backend;
+using kvtest::SplitLines;
 
 constexpr const char* kProductKeyPath = "SOFTWARE\\Dalvorn\\Korvane\\5";
 constexpr const char* kRule = "----------------------------------------------------------";
@@ -72,15 +74,6 @@ class MachineStore {
 
     kvtest::ScopedMachineStore store_;
 };
-
-std::vector<std::string> SplitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line))
-        lines.push_back(line);
-    return lines;
-}
 
 // A report taken apart: the first line, the value of every labelled line,
 // and whether the layout around them holds.

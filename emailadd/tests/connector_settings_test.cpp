@@ -14,10 +14,10 @@
 #include <sstream>
 #include <string>
 
-#include "com_helpers.h"
 #include "kv_client.h"
 #include "machine_fixture.h"
 #include "text_helpers.h"
+#include <kvtest/com_test.h>
 
 namespace kvemailadd {
 namespace {
@@ -57,7 +57,7 @@ class ConnectorSettingsTest : public kvwin::test::MachineTest {
     }
 
     std::string log_;
-    test::Apartment apartment_;
+    kvtest::Apartment apartment_;
 };
 
 const std::string kAlwaysSet =
@@ -108,7 +108,7 @@ TEST_F(ConnectorSettingsTest, PropertiesAreSetUnchangedOnlyWhenTheirConditionHol
         EXPECT_EQ(Shown(client.FaultCode()), "KVAPI-3006");
         EXPECT_EQ(Shown(client.FaultMessage()),
                   "RunRPC: Creating MSSOAPLib30.SoapSerializer30 object failed. Details: " +
-                      Shown(test::SystemText(REGDB_E_CLASSNOTREG)) + " (0x80040154)");
+                      Shown(kvtest::SystemText(REGDB_E_CLASSNOTREG)) + " (0x80040154)");
         EXPECT_EQ(Shown(client.ReturnMessage()), "");
         ExpectConnectorReleased();
     }

@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "com_helpers.h"
 #include "kv_client.h"
 #include "machine_fixture.h"
 #include "text_helpers.h"
+#include <kvtest/com_test.h>
 
 namespace kvemailadd {
 namespace {
@@ -26,9 +26,9 @@ class ExecuteTest : public kvwin::test::MachineTest {
   protected:
     std::string ConnectorFailure() const {
         return "RunRPC: Creating MSSOAPLib30.HttpConnector30 object failed. Details: " +
-               Shown(test::SystemText(REGDB_E_CLASSNOTREG)) + " (0x80040154)";
+               Shown(kvtest::SystemText(REGDB_E_CLASSNOTREG)) + " (0x80040154)";
     }
-    test::Apartment apartment_;
+    kvtest::Apartment apartment_;
 };
 
 TEST_F(ExecuteTest, WithoutTheToolkitTheConnectorStepIsReportedAfterTheFrameIsWritten) {
@@ -39,7 +39,7 @@ TEST_F(ExecuteTest, WithoutTheToolkitTheConnectorStepIsReportedAfterTheFrameIsWr
     EXPECT_EQ(Shown(client.FaultMessage()), ConnectorFailure());
     EXPECT_EQ(Shown(client.ReturnMessage()), "");
     EXPECT_EQ(Shown(client.recordText()), kEmptyFrame);
-    EXPECT_FALSE(test::SystemText(REGDB_E_CLASSNOTREG).empty());
+    EXPECT_FALSE(kvtest::SystemText(REGDB_E_CLASSNOTREG).empty());
 }
 
 TEST_F(ExecuteTest, TheFrameCarriesTheFlagTheEscapedPropertiesAndTheRecords) {
@@ -147,7 +147,7 @@ TEST_F(ExecuteTest, WithoutCOMOnTheThreadTheConnectorStepReportsThat) {
     EXPECT_EQ(Shown(client.FaultCode()), "KVAPI-3001");
     EXPECT_EQ(Shown(client.FaultMessage()),
               "RunRPC: Creating MSSOAPLib30.HttpConnector30 object failed. Details: " +
-                  Shown(test::SystemText(CO_E_NOTINITIALIZED)) + " (0x800401F0)");
+                  Shown(kvtest::SystemText(CO_E_NOTINITIALIZED)) + " (0x800401F0)");
     // The fixture's apartment ends with one more CoUninitialize.
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
 }

@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "com_helpers.h"
 #include "kv_client_object.h"
 #include "machine_fixture.h"
 #include "text_helpers.h"
+#include <kvtest/com_test.h>
 
 namespace kvemailadd {
 namespace {
 
+using kvtest::Bstr;
 using kvwin::com::ComPtr;
-using test::Bstr;
 using test::Shown;
 
 class KVClientObjectTest : public kvwin::test::MachineTest {
@@ -68,7 +68,7 @@ class KVClientObjectTest : public kvwin::test::MachineTest {
         return v;
     }
 
-    test::Apartment apartment_;
+    kvtest::Apartment apartment_;
     ComPtr<_KVClient> client_;
     ComPtr<IDispatch> dispatch_;
 };
@@ -187,7 +187,7 @@ TEST_F(KVClientObjectTest, BuildersReturnAnEmptyVariantAndFailuresCarryTheVisual
     EXPECT_EQ(client_->SetRepeatAlert(day.get(), one.get(), big.get(), &direct),
               static_cast<HRESULT>(0x800A0006));
     EXPECT_EQ(direct.vt, VT_EMPTY);
-    const test::ErrorRecord record = test::TakeErrorRecord();
+    const kvtest::ErrorRecord record = kvtest::TakeErrorRecord();
     EXPECT_TRUE(record.present);
     EXPECT_EQ(Shown(record.source), "KVEmailAdd.KVClient");
     EXPECT_EQ(Shown(record.description), "Overflow");

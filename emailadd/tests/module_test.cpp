@@ -9,20 +9,20 @@
 
 #include <string>
 
-#include "com_helpers.h"
 #include "emailadd_identity.h"
 #include "kv_client.h"
 #include "kvclient_interface.h"
 #include "machine_fixture.h"
-#include "run_tool.h"
 #include "text_helpers.h"
+#include <kvtest/com_test.h>
+#include <kvtest/tool_run.h>
 
 namespace kvemailadd {
 namespace {
 
+using kvtest::Bstr;
 using kvwin::com::ComPtr;
 using kvwin::test::ReadMachineValue;
-using test::Bstr;
 using test::Shown;
 
 constexpr const char* kClassKey =
@@ -40,15 +40,15 @@ std::string Sz(const std::string& text) {
 
 class ModuleTest : public kvwin::test::MachineTest {
   protected:
-    test::ToolRun Regsvr(bool unregister) {
+    kvtest::ToolRun Regsvr(bool unregister) {
         std::vector<std::string> args = {KVWIN_EXE, "regsvr"};
         if (unregister)
             args.push_back("/u");
         args.push_back(KVEMAILADD_MODULE);
-        return test::RunTool(args, root());
+        return kvtest::RunTool(args);
     }
     void Register() {
-        const test::ToolRun run = Regsvr(false);
+        const kvtest::ToolRun run = Regsvr(false);
         ASSERT_EQ(run.status, 0) << run.err;
     }
 };
@@ -87,7 +87,7 @@ TEST_F(ModuleTest, RegistrationWritesTheClassItsIdentifierAndItsTypeLibrary) {
     EXPECT_EQ(ReadMachineValue((classKey + "\\VersionIndependentProgID").c_str(), "").err,
               ERROR_FILE_NOT_FOUND);
 
-    const test::ToolRun run = Regsvr(true);
+    const kvtest::ToolRun run = Regsvr(true);
     ASSERT_EQ(run.status, 0) << run.err;
     for (const char* key : {kProgIdKey, kClassKey, kLibraryKey, kInterfaceKey}) {
         SCOPED_TRACE(key);
@@ -97,7 +97,7 @@ TEST_F(ModuleTest, RegistrationWritesTheClassItsIdentifierAndItsTypeLibrary) {
 
 TEST_F(ModuleTest, CreatedByItsIdentifierTheObjectWorksAndTheModuleCanUnloadAfterwards) {
     Register();
-    test::Apartment apartment;
+    kvtest::Apartment apartment;
     CLSID clsid{};
     ASSERT_EQ(CLSIDFromProgID(kProgId, &clsid), S_OK);
     EXPECT_EQ(clsid, CLSID_KVClient);
@@ -137,7 +137,7 @@ TEST_F(ModuleTest, AToolkitClassThatCannotBeCreatedIsReportedWithItsError) {
             "SOFTWARE\\Classes\\CLSID\\{0AF40C53-9257-11D5-87EA-00B0D0BE6479}\\InprocServer32", "",
             KVEMAILADD_MODULE),
         ERROR_SUCCESS);
-    test::Apartment apartment;
+    kvtest::Apartment apartment;
     ComPtr<_KVClient> client;
     ASSERT_EQ(CoCreateInstance(CLSID_KVClient, nullptr, CLSCTX_INPROC_SERVER, IID__KVClient,
                                client.OutVoid()),
@@ -153,7 +153,7 @@ TEST_F(ModuleTest, AToolkitClassThatCannotBeCreatedIsReportedWithItsError) {
     EXPECT_EQ(Shown(code.text()), "KVAPI-3001");
     EXPECT_EQ(Shown(message.text()),
               "RunRPC: Creating MSSOAPLib30.HttpConnector30 object failed. Details: " +
-                  Shown(test::SystemText(CLASS_E_CLASSNOTAVAILABLE)) + " (0x80040111)");
+                  Shown(kvtest::SystemText(CLASS_E_CLASSNOTAVAILABLE)) + " (0x80040111)");
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "machine_fixture.h"
-#include "run_tool.h"
+#include <kvtest/tool_run.h>
 
 namespace kvemailadd {
 namespace {
@@ -16,20 +16,20 @@ class ScriptTest : public kvwin::test::MachineTest {
   protected:
     void SetUp() override {
         MachineTest::SetUp();
-        const test::ToolRun run = test::RunTool({KVWIN_EXE, "regsvr", KVEMAILADD_MODULE}, root());
+        const kvtest::ToolRun run = kvtest::RunTool({KVWIN_EXE, "regsvr", KVEMAILADD_MODULE});
         ASSERT_EQ(run.status, 0) << run.err;
     }
 
     std::string ScriptPath() const { return root() + "/client.vbs"; }
 
-    test::ToolRun Run(const std::string& script) {
+    kvtest::ToolRun Run(const std::string& script) {
         std::ofstream(ScriptPath(), std::ios::binary) << script;
-        return test::RunTool({KVWIN_EXE, "script", ScriptPath()}, root());
+        return kvtest::RunTool({KVWIN_EXE, "script", ScriptPath()});
     }
 };
 
 TEST_F(ScriptTest, EveryPropertyStartsAtItsInitialValueAndReadsBackWhatIsPut) {
-    const test::ToolRun run = Run(R"(Set c = CreateObject("KVEmailAdd.KVClient")
+    const kvtest::ToolRun run = Run(R"(Set c = CreateObject("KVEmailAdd.KVClient")
 WScript.Echo "[" & c.WorkgroupURL & c.AddInterface & c.TempDirectoryForAttachments & "]"
 WScript.Echo "[" & c.WindowsUserName & c.WindowsUserPassword & c.ProxyServer & "]"
 WScript.Echo "[" & c.ProxyUser & c.ProxyUserPassword & c.SSLClientCertificateName & "]"
@@ -70,7 +70,7 @@ WScript.Echo "[" & d.WorkgroupURL & "]", d.HTTPTimeout
 }
 
 TEST_F(ScriptTest, EveryBuilderReturnsEmptyAndExecuteReportsTheMissingToolkit) {
-    const test::ToolRun run = Run(R"(Set c = CreateObject("KVEmailAdd.KVClient")
+    const kvtest::ToolRun run = Run(R"(Set c = CreateObject("KVEmailAdd.KVClient")
 c.WorkgroupURL = "http://host/wg"
 r = "unset"
 r = c.BeginAddRecord() : WScript.Echo "BeginAddRecord", TypeName(r)
@@ -143,7 +143,7 @@ WScript.Echo c.Execute("AddRecord"), c.FaultCode, c.FaultMessage
 }
 
 TEST_F(ScriptTest, AFailingBuilderRaisesTheVisualBasicErrorToTheScript) {
-    const test::ToolRun run = Run(R"(Set c = CreateObject("KVEmailAdd.KVClient")
+    const kvtest::ToolRun run = Run(R"(Set c = CreateObject("KVEmailAdd.KVClient")
 On Error Resume Next
 c.SetRepeatAlert "Week", "1", "40000"
 WScript.Echo Err.Number, Err.Source, Err.Description

@@ -9,8 +9,8 @@
 
 #include "dime_reader.h"
 #include "machine_fixture.h"
-#include "run_tool.h"
 #include "service_double.h"
+#include <kvtest/tool_run.h>
 
 namespace kvemailadd {
 namespace {
@@ -22,14 +22,14 @@ class SubmissionScriptTest : public kvwin::test::MachineTest {
     void SetUp() override {
         MachineTest::SetUp();
         for (const char* module : {KVEMAILADD_MODULE, KV_SOAP_TOOLKIT_MODULE}) {
-            const test::ToolRun run = test::RunTool({KVWIN_EXE, "regsvr", module}, root());
+            const kvtest::ToolRun run = kvtest::RunTool({KVWIN_EXE, "regsvr", module});
             ASSERT_EQ(run.status, 0) << run.err;
         }
     }
-    test::ToolRun Run(const std::string& script) {
+    kvtest::ToolRun Run(const std::string& script) {
         const std::string path = root() + "/submit.vbs";
         std::ofstream(path, std::ios::binary) << script;
-        return test::RunTool({KVWIN_EXE, "script", path}, root());
+        return kvtest::RunTool({KVWIN_EXE, "script", path});
     }
 };
 
@@ -37,7 +37,7 @@ TEST_F(SubmissionScriptTest, AScriptSubmitsARecordWithAFileAndReadsTheOutcome) {
     const std::string file = root() + "/note.txt";
     std::ofstream(file, std::ios::binary) << "note body";
     const std::string ok = RequestId("ok"), fault = RequestId("fault");
-    const test::ToolRun run =
+    const kvtest::ToolRun run =
         Run("Set c = CreateObject(\"KVEmailAdd.KVClient\")\n"
             "c.WorkgroupURL = \"" +
             WorkgroupUrl(ok, "result") +
@@ -71,13 +71,13 @@ TEST_F(SubmissionScriptTest, AScriptSubmitsARecordWithAFileAndReadsTheOutcome) {
 }
 
 TEST_F(SubmissionScriptTest, OnceTheToolkitIsUnregisteredExecuteReportsItMissing) {
-    const test::ToolRun unregister =
-        test::RunTool({KVWIN_EXE, "regsvr", "/u", KV_SOAP_TOOLKIT_MODULE}, root());
+    const kvtest::ToolRun unregister =
+        kvtest::RunTool({KVWIN_EXE, "regsvr", "/u", KV_SOAP_TOOLKIT_MODULE});
     ASSERT_EQ(unregister.status, 0) << unregister.err;
-    const test::ToolRun run = Run("Set c = CreateObject(\"KVEmailAdd.KVClient\")\n"
-                                  "c.WorkgroupURL = \"http://127.0.0.1:1/\"\n"
-                                  "WScript.Echo c.Execute(\"AddRecord\"), c.FaultCode\n"
-                                  "WScript.Echo c.FaultMessage\n");
+    const kvtest::ToolRun run = Run("Set c = CreateObject(\"KVEmailAdd.KVClient\")\n"
+                                    "c.WorkgroupURL = \"http://127.0.0.1:1/\"\n"
+                                    "WScript.Echo c.Execute(\"AddRecord\"), c.FaultCode\n"
+                                    "WScript.Echo c.FaultMessage\n");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "0 KVAPI-3001\n"
                        "RunRPC: Creating MSSOAPLib30.HttpConnector30 object failed. Details: "

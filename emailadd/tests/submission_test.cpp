@@ -12,12 +12,12 @@
 #include <fstream>
 #include <string>
 
-#include "com_helpers.h"
 #include "dime_reader.h"
 #include "kv_client.h"
 #include "machine_fixture.h"
 #include "service_double.h"
 #include "text_helpers.h"
+#include <kvtest/com_test.h>
 
 namespace kvemailadd {
 namespace {
@@ -91,7 +91,7 @@ class SubmissionTest : public kvwin::test::MachineTest {
         std::ofstream(path, std::ios::binary) << bytes;
         return path;
     }
-    test::Apartment apartment_;
+    kvtest::Apartment apartment_;
 };
 
 TEST_F(SubmissionTest, TheServiceReceivesTheDocumentAndEveryFileAsDimeRecords) {

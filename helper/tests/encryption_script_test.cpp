@@ -17,60 +17,42 @@
 #include <wincrypt.h>
 
 #include "child_process.h"
+#include "encryption_test_util.h"
 #include "machine_fixture.h"
 #include "scoped_env.h"
+#include "script_fixture.h"
+#include "semaphore_test_util.h"
 
 namespace {
 
+using kvhelper::test::ContainerExists;
+using kvhelper::test::HelperScriptTest;
+using kvhelper::test::kDecryptContainer;
+using kvhelper::test::kEncryptContainer;
+using kvhelper::test::kEncryptSemaphore;
+using kvhelper::test::Observer;
 using kvhelper::test::ScopedEnv;
+using kvhelper::test::StartSemaphoreHolder;
 using kvtest::ProcessRequest;
 using kvtest::ProcessResult;
 using kvtest::RunProcess;
-using kvwin::test::MachineTest;
 using kvwin::test::Pipe;
-using kvwin::test::StartChild;
 using kvwin::test::WaitChild;
 
-constexpr const char* kEncryptSemaphore = "DALVORNKV4_ENCRYPT";
-constexpr const char* kEncryptContainer = "D4V7Encrypt";
-constexpr const char* kDecryptContainer = "D4V7Decrypt";
 // "Korvane" under the key "Secret", worked out independently.
 constexpr const char* kKorvaneUnderSecret = "347320901b5039";
 
-bool ContainerExists(const char* name) {
-    HCRYPTPROV provider = 0;
-    if (!CryptAcquireContextA(&provider, name, MS_DEF_PROV, PROV_RSA_FULL, CRYPT_MACHINE_KEYSET))
-        return false;
-    CryptReleaseContext(provider, 0);
-    return true;
-}
-
-class EncryptionScriptTest : public MachineTest {
+class EncryptionScriptTest : public HelperScriptTest {
   protected:
-    void Register() {
-        ProcessResult reg =
-            RunProcess(ProcessRequest{.argv = {KVWIN_EXE, "regsvr", KVHELPER_MODULE}});
-        ASSERT_EQ(reg.exitStatus, 0) << reg.output << reg.errors;
-    }
-
-    std::string WriteScript(const std::string& name, const std::string& text) {
-        std::string path = root() + "/" + name;
-        std::ofstream(path, std::ios::binary) << text;
-        return path;
-    }
-
-    ProcessResult RunScript(const std::string& path) {
-        return RunProcess(
-            ProcessRequest{.argv = {KVWIN_EXE, "script", path}, .timeoutSeconds = 120});
-    }
+    EncryptionScriptTest() { scriptTimeoutSeconds_ = 120; }
 };
 
 TEST_F(EncryptionScriptTest, MembersAsAPageCallsThem) {
     Register();
     const std::string tooLong(256, 'x');
     const std::string tooManyDigits(512, '0');
-    const std::string path = WriteScript("page.vbs",
-                                         R"vbs(' The string code and the encryption members.
+    const std::string path = WriteTestFile("page.vbs",
+                                           R"vbs(' The string code and the encryption members.
 Set helper = CreateObject("KVHelper.Helper")
 WScript.Echo helper.KVEncodeString("ABC")
 WScript.Echo helper.KVEncodeString("abc")
@@ -115,7 +97,7 @@ WScript.Echo "not reached"
 TEST_F(EncryptionScriptTest, FailedCallLeavesTheContainerForTheNext) {
     Register();
     const std::string path =
-        WriteScript("page.vbs", R"vbs(Set helper = CreateObject("KVHelper.Helper")
+        WriteTestFile("page.vbs", R"vbs(Set helper = CreateObject("KVHelper.Helper")
 On Error Resume Next
 x = helper.KVEncrypt("Korvane", "Secret")
 WScript.Echo Err.Number & "|" & Err.Source & "|" & Err.Description & "|[" & x & "]"
@@ -141,32 +123,19 @@ WScript.Echo Err.Number & "|" & Err.Source & "|" & Err.Description & "|[" & x & 
 TEST_F(EncryptionScriptTest, SemaphoreHeldByAnotherProcess) {
     Register();
     Pipe held, done;
-    pid_t holder = StartChild([&] {
-        held.CloseRead();
-        done.CloseWrite();
-        HANDLE semaphore = CreateSemaphoreA(nullptr, 1, 1, kEncryptSemaphore);
-        if (semaphore == nullptr || WaitForSingleObject(semaphore, 0) != WAIT_OBJECT_0)
-            return 1;
-        held.Send();
-        done.Receive();
-        ReleaseSemaphore(semaphore, 1, nullptr);
-        CloseHandle(semaphore);
-        return 0;
-    });
-    held.CloseWrite();
-    done.CloseRead();
+    pid_t holder = StartSemaphoreHolder(kEncryptSemaphore, held, done);
     ASSERT_EQ(held.Receive(), 'x');
-    HANDLE observer = CreateSemaphoreA(nullptr, 1, 1, kEncryptSemaphore);
-    ASSERT_NE(observer, nullptr);
+    Observer observer(kEncryptSemaphore);
+    ASSERT_TRUE(observer.valid());
 
-    const std::string path = WriteScript("page.vbs",
-                                         R"vbs(Set helper = CreateObject("KVHelper.Helper")
+    const std::string path = WriteTestFile("page.vbs",
+                                           R"vbs(Set helper = CreateObject("KVHelper.Helper")
 On Error Resume Next
 x = helper.KVEncrypt("Korvane", "Secret")
 WScript.Echo Err.Number & "|" & Err.Source & "|" & Err.Description & "|[" & x & "]"
 Err.Clear
 WScript.Echo helper.KVDecrypt(")vbs" + std::string(kKorvaneUnderSecret) +
-                                             R"vbs(", "Secret")
+                                               R"vbs(", "Secret")
 )vbs");
     {
         // The 60000 ms wait, cut short.
@@ -179,15 +148,13 @@ WScript.Echo helper.KVDecrypt(")vbs" + std::string(kKorvaneUnderSecret) +
                   "Korvane\n");
     }
     // The count is still the holder's.
-    EXPECT_EQ(WaitForSingleObject(observer, 0), WAIT_TIMEOUT);
+    EXPECT_FALSE(observer.CountIsFree());
     done.Send();
     EXPECT_EQ(WaitChild(holder), 0);
-    EXPECT_EQ(WaitForSingleObject(observer, 0), WAIT_OBJECT_0);
-    ReleaseSemaphore(observer, 1, nullptr);
+    EXPECT_TRUE(observer.CountIsFree());
 
     ProcessResult run = RunScript(path);
     EXPECT_EQ(run.output, std::string("0|||[") + kKorvaneUnderSecret + "]\nKorvane\n");
-    CloseHandle(observer);
 }
 
 TEST_F(EncryptionScriptTest, SixteenProcessesAtOnce) {
@@ -207,7 +174,7 @@ TEST_F(EncryptionScriptTest, SixteenProcessesAtOnce) {
             script += "WScript.Echo helper.KVEncrypt(\"Korvane\", \"secret\")\n";
             output += text + "\n" + kKorvaneUnderSecret + "\n";
         }
-        paths.push_back(WriteScript("page" + std::to_string(p) + ".vbs", script));
+        paths.push_back(WriteTestFile("page" + std::to_string(p) + ".vbs", script));
         expected.push_back(output);
     }
     std::vector<ProcessResult> runs(kProcesses);

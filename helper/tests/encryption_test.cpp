@@ -17,31 +17,32 @@
 #include <wincrypt.h>
 
 #include "child_process.h"
-#include "com_test_util.h"
+#include "encryption_test_util.h"
 #include "helper_object.h"
 #include "machine_fixture.h"
 #include "scoped_env.h"
+#include "semaphore_test_util.h"
+#include <kvtest/com_test.h>
 
 namespace {
 
-using kvhelper::test::Bstr;
-using kvhelper::test::ErrorRecord;
+using kvhelper::test::ContainerExists;
+using kvhelper::test::kDecryptContainer;
+using kvhelper::test::kDecryptSemaphore;
+using kvhelper::test::kEncryptContainer;
+using kvhelper::test::kEncryptSemaphore;
+using kvhelper::test::Observer;
 using kvhelper::test::ScopedEnv;
-using kvhelper::test::TakeErrorRecord;
-using kvhelper::test::Widen;
+using kvhelper::test::StartSemaphoreHolder;
+using kvtest::Bstr;
+using kvtest::ErrorRecord;
+using kvtest::kUnsetResult;
+using kvtest::TakeErrorRecord;
+using kvtest::Widen;
 using kvwin::test::MachineTest;
 using kvwin::test::Pipe;
 using kvwin::test::StartChild;
 using kvwin::test::WaitChild;
-
-constexpr const char* kEncryptSemaphore = "DALVORNKV4_ENCRYPT";
-constexpr const char* kDecryptSemaphore = "DALVORNKV4_DECRYPT";
-constexpr const char* kEncryptContainer = "D4V7Encrypt";
-constexpr const char* kDecryptContainer = "D4V7Decrypt";
-
-// The result parameter holds this before each call, so that a call that
-// leaves it unset shows.
-BSTR const kUnsetResult = reinterpret_cast<BSTR>(0x1);
 
 // Worked out once, independently of this code: the key's code under the
 // product's string-code settings, its MD5 digest, the first 5 digest bytes
@@ -56,37 +57,6 @@ struct Outcome {
     bool set;
     std::u16string text;
 };
-
-// A semaphore handle of the test's own, which keeps the semaphore in being
-// and tells whether its one count is free.
-class Observer {
-  public:
-    explicit Observer(const char* name) : handle_(CreateSemaphoreA(nullptr, 1, 1, name)) {}
-    ~Observer() {
-        if (handle_)
-            CloseHandle(handle_);
-    }
-    Observer(const Observer&) = delete;
-    Observer& operator=(const Observer&) = delete;
-
-    bool CountIsFree() {
-        if (WaitForSingleObject(handle_, 0) != WAIT_OBJECT_0)
-            return false;
-        ReleaseSemaphore(handle_, 1, nullptr);
-        return true;
-    }
-
-  private:
-    HANDLE handle_;
-};
-
-bool ContainerExists(const char* name) {
-    HCRYPTPROV provider = 0;
-    if (!CryptAcquireContextA(&provider, name, MS_DEF_PROV, PROV_RSA_FULL, CRYPT_MACHINE_KEYSET))
-        return false;
-    CryptReleaseContext(provider, 0);
-    return true;
-}
 
 std::u16string FromCodePage(const std::string& bytes) {
     std::u16string wide(bytes.size() * 2 + 1, u'\0');
@@ -406,20 +376,7 @@ TEST_F(EncryptionTest, LeftContainerIsOpenedAndDeletedByTheNextCall) {
 
 TEST_F(EncryptionTest, SemaphoreHeldByAnotherProcess) {
     Pipe held, done;
-    pid_t child = StartChild([&] {
-        held.CloseRead();
-        done.CloseWrite();
-        HANDLE semaphore = CreateSemaphoreA(nullptr, 1, 1, kEncryptSemaphore);
-        if (semaphore == nullptr || WaitForSingleObject(semaphore, 0) != WAIT_OBJECT_0)
-            return 1;
-        held.Send();
-        done.Receive();
-        ReleaseSemaphore(semaphore, 1, nullptr);
-        CloseHandle(semaphore);
-        return 0;
-    });
-    held.CloseWrite();
-    done.CloseRead();
+    pid_t child = StartSemaphoreHolder(kEncryptSemaphore, held, done);
     ASSERT_EQ(held.Receive(), 'x');
     Observer count(kEncryptSemaphore);
 

@@ -13,14 +13,14 @@
 #include <objbase.h>
 #include <oleauto.h>
 
-#include "com_test_util.h"
 #include "helper_identity.h"
 #include "ihelper.h"
 #include "machine_fixture.h"
+#include <kvtest/com_test.h>
 
 namespace {
 
-using kvhelper::test::Bstr;
+using kvtest::Bstr;
 using kvwin::test::MachineTest;
 
 using GetClassObjectFn = HRESULT (*)(REFCLSID, REFIID, LPVOID*);
@@ -311,7 +311,7 @@ TEST_F(ModuleTest, ThreadsKeepTheirOwnRecords) {
                 Bstr result;
                 if (helper->get_KVRegRead(rootName.get(), keyName.get(), valueName.get(),
                                           result.out()) != expected ||
-                    kvhelper::test::TakeErrorRecord().description != description)
+                    kvtest::TakeErrorRecord().description != description)
                     ++wrong;
             }
             helper->Release();

@@ -14,10 +14,12 @@
 #include "machine_fixture.h"
 #include "named_semaphore.h"
 #include "scoped_env.h"
+#include "semaphore_test_util.h"
 
 namespace {
 
 using kvhelper::NamedSemaphore;
+using kvhelper::test::Observer;
 using kvhelper::test::ScopedEnv;
 using kvwin::test::MachineTest;
 using kvwin::test::Pipe;
@@ -25,31 +27,6 @@ using kvwin::test::StartChild;
 using kvwin::test::WaitChild;
 
 constexpr const char* kName = "DALVORNKV4_ENCRYPT";
-
-// A handle of the test's own on the semaphore, which keeps it in being and
-// tells whether its one count is free.
-class Observer {
-  public:
-    explicit Observer(const char* name) : handle_(CreateSemaphoreA(nullptr, 1, 1, name)) {}
-    ~Observer() {
-        if (handle_)
-            CloseHandle(handle_);
-    }
-    Observer(const Observer&) = delete;
-    Observer& operator=(const Observer&) = delete;
-
-    bool valid() const { return handle_ != nullptr; }
-    // True when the count is 1; it is given back at once.
-    bool CountIsFree() {
-        if (WaitForSingleObject(handle_, 0) != WAIT_OBJECT_0)
-            return false;
-        ReleaseSemaphore(handle_, 1, nullptr);
-        return true;
-    }
-
-  private:
-    HANDLE handle_;
-};
 
 struct Claim {
     bool held;

@@ -13,9 +13,9 @@
 #include <oleauto.h>
 #include <winreg.h>
 
-#include "com_test_util.h"
 #include "helper_identity.h"
 #include "ihelper.h"
+#include <kvtest/com_test.h>
 #include <kvtest/process.h>
 
 #include "machine_fixture.h"
@@ -171,7 +171,7 @@ TEST_P(RegistrationTest, RegisterActivateUnregister) {
                                    reinterpret_cast<void**>(&helper)),
                   S_OK);
         ASSERT_NE(helper, nullptr);
-        kvhelper::test::Bstr version;
+        kvtest::Bstr version;
         EXPECT_EQ(helper->get_KVGetVersionEx(version.out()), S_OK);
         EXPECT_EQ(version.text(), u"-1");
         helper->Release();

@@ -15,23 +15,24 @@
 #include <kvtest/process.h>
 
 #include "machine_fixture.h"
+#include "script_fixture.h"
 
 namespace {
 
+using kvhelper::test::HelperScriptTest;
 using kvtest::ProcessRequest;
 using kvtest::ProcessResult;
 using kvtest::RunProcess;
-using kvwin::test::MachineTest;
 using kvwin::test::SetMachineDword;
 using kvwin::test::SetMachineString;
 using kvwin::test::SetMachineValue;
 
 constexpr const char* kProductKey = "SOFTWARE\\Dalvorn\\Korvane\\5";
 
-class ScriptTest : public MachineTest {
+class ScriptTest : public HelperScriptTest {
   protected:
     void SetUp() override {
-        MachineTest::SetUp();
+        HelperScriptTest::SetUp();
         // 1 January 2000 23:30:00 UTC, read in UTC.
         setenv("KVWIN_CLOCK", "946769400", 1);
         setenv("TZ", "UTC0", 1);
@@ -39,23 +40,7 @@ class ScriptTest : public MachineTest {
     void TearDown() override {
         unsetenv("KVWIN_CLOCK");
         unsetenv("TZ");
-        MachineTest::TearDown();
-    }
-
-    void Register() {
-        ProcessResult reg =
-            RunProcess(ProcessRequest{.argv = {KVWIN_EXE, "regsvr", KVHELPER_MODULE}});
-        ASSERT_EQ(reg.exitStatus, 0) << reg.output << reg.errors;
-    }
-
-    std::string WriteScript(const std::string& text) {
-        std::string path = root() + "/page.vbs";
-        std::ofstream(path, std::ios::binary) << text;
-        return path;
-    }
-
-    ProcessResult RunScript(const std::string& path) {
-        return RunProcess(ProcessRequest{.argv = {KVWIN_EXE, "script", path}});
+        HelperScriptTest::TearDown();
     }
 };
 
@@ -76,7 +61,8 @@ TEST_F(ScriptTest, EveryMemberAsAPageCallsIt) {
                                "ServerNT"),
               ERROR_SUCCESS);
     Register();
-    const std::string path = WriteScript(R"vbs(' What the pages call, member by member.
+    const std::string path =
+        WriteTestFile("page.vbs", R"vbs(' What the pages call, member by member.
 Set helper = CreateObject("KVHelper.Helper")
 helper.KVSleep 0
 helper.KVSleep -1
@@ -170,10 +156,11 @@ WScript.Echo "not reached"
 }
 
 TEST_F(ScriptTest, NotCreatableBeforeRegistration) {
-    const std::string path = WriteScript("On Error Resume Next\n"
-                                         "Set helper = CreateObject(\"KVHelper.Helper\")\n"
-                                         "WScript.Echo Err.Number\n"
-                                         "WScript.Echo Err.Description\n");
+    const std::string path =
+        WriteTestFile("page.vbs", "On Error Resume Next\n"
+                                  "Set helper = CreateObject(\"KVHelper.Helper\")\n"
+                                  "WScript.Echo Err.Number\n"
+                                  "WScript.Echo Err.Description\n");
     ProcessResult run = RunScript(path);
     EXPECT_EQ(run.exitStatus, 0) << run.errors;
     EXPECT_EQ(run.output,
@@ -185,7 +172,8 @@ TEST_F(ScriptTest, NotCreatableAfterUnregistration) {
     ProcessResult unreg =
         RunProcess(ProcessRequest{.argv = {KVWIN_EXE, "regsvr", "/u", KVHELPER_MODULE}});
     ASSERT_EQ(unreg.exitStatus, 0) << unreg.output << unreg.errors;
-    const std::string path = WriteScript("Set helper = CreateObject(\"KVHelper.Helper.1\")\n");
+    const std::string path =
+        WriteTestFile("page.vbs", "Set helper = CreateObject(\"KVHelper.Helper.1\")\n");
     ProcessResult run = RunScript(path);
     EXPECT_EQ(run.exitStatus, 1);
     EXPECT_NE(run.errors.find("ActiveX component can't create object"), std::string::npos)

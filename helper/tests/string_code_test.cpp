@@ -6,16 +6,16 @@
 
 #include <string>
 
-#include "com_test_util.h"
 #include "machine_fixture.h"
 #include "string_code.h"
 #include "string_code_settings.h"
+#include <kvtest/com_test.h>
 
 namespace {
 
 using kvhelper::CodeAlphabet;
 using kvhelper::EncodeString;
-using kvhelper::test::Bstr;
+using kvtest::Bstr;
 using kvwin::test::MachineTest;
 using kvwin::test::SetMachineString;
 

@@ -8,29 +8,26 @@
 
 #include <string>
 
-#include "com_test_util.h"
 #include "error_report.h"
 #include "error_texts.h"
 #include "helper_identity.h"
 #include "machine_fixture.h"
 #include "scoped_env.h"
 #include "system_methods.h"
+#include <kvtest/com_test.h>
 
 namespace {
 
-using kvhelper::test::Bstr;
-using kvhelper::test::ErrorRecord;
 using kvhelper::test::ScopedEnv;
-using kvhelper::test::TakeErrorRecord;
-using kvhelper::test::Widen;
+using kvtest::Bstr;
+using kvtest::ErrorRecord;
+using kvtest::kUnsetResult;
+using kvtest::TakeErrorRecord;
+using kvtest::Widen;
 using kvwin::test::MachineTest;
 using kvwin::test::SetMachineValue;
 
 constexpr const char* kKey = "SOFTWARE\\Dalvorn\\Korvane\\5";
-
-// The result parameter holds this before each call, so that a failure that
-// writes it shows.
-BSTR const kUnsetResult = reinterpret_cast<BSTR>(0x1);
 
 class SystemMethodsTest : public MachineTest {
   protected:

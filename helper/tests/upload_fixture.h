@@ -16,11 +16,14 @@
 #include <kvtest/temp_dir.h>
 #include <kvwin/com_object.h>
 
-#include "com_test_util.h"
 #include "helper_object.h"
 #include "machine_fixture.h"
+#include <kvtest/com_test.h>
 
 namespace kvhelper::test {
+
+using kvtest::Bstr;
+using kvtest::Widen;
 
 // A VARIANT holding a byte array (VT_ARRAY|VT_UI1) of the given bytes.
 class ByteArray {

@@ -26,56 +26,45 @@
 #include <kvtest/temp_dir.h>
 
 #include "machine_fixture.h"
+#include "script_fixture.h"
 
 namespace {
 
+using kvhelper::test::HelperScriptTest;
 using kvtest::ProcessRequest;
 using kvtest::ProcessResult;
 using kvtest::RunProcess;
-using kvwin::test::MachineTest;
 
-class UploadScriptTest : public MachineTest {
+class UploadScriptTest : public HelperScriptTest {
   protected:
     void SetUp() override {
-        MachineTest::SetUp();
-        ProcessResult reg =
-            RunProcess(ProcessRequest{.argv = {KVWIN_EXE, "regsvr", KVHELPER_MODULE}});
-        ASSERT_EQ(reg.exitStatus, 0) << reg.output << reg.errors;
+        HelperScriptTest::SetUp();
+        Register();
         dir_ = root() + "/attachments";
         ASSERT_EQ(mkdir(dir_.c_str(), 0777), 0);
-    }
-
-    std::string WriteFile(const std::string& name, const std::string& bytes) {
-        std::string path = root() + "/" + name;
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
-    }
-
-    ProcessResult RunScript(const std::string& path) {
-        return RunProcess(ProcessRequest{.argv = {KVWIN_EXE, "script", path}});
     }
 
     // A page that parses the body file with the code page and prints the
     // outcome and the first one or two fields.
     std::string UploadPage(const std::string& name, const std::string& bodyPath, int count,
                            int codePage, int fields = 2) {
-        return WriteFile(name, "Set helper = CreateObject(\"KVHelper.Helper\")\n"
-                               "body = KvReadFile(\"" +
-                                   bodyPath +
-                                   "\")\n"
-                                   "helper.ParseAndSaveFile body, \"" +
-                                   dir_ + "\", " + std::to_string(count) + ", " +
-                                   std::to_string(codePage) +
-                                   "\n"
-                                   "WScript.Echo helper.GetUploadedErrors\n"
-                                   "WScript.Echo helper.GetUploadedFileName\n"
-                                   "n = helper.FormFieldCount\n"
-                                   "WScript.Echo n\n"
-                                   "WScript.Echo helper.FormFieldKey(0) & \"=\" & "
-                                   "helper.FormFieldValueAt(0)\n" +
-                                   (fields > 1 ? "WScript.Echo helper.FormFieldKey(1) & \"=\" & "
-                                                 "helper.FormFieldValueAt(1)\n"
-                                               : ""));
+        return WriteTestFile(
+            name, "Set helper = CreateObject(\"KVHelper.Helper\")\n"
+                  "body = KvReadFile(\"" +
+                      bodyPath +
+                      "\")\n"
+                      "helper.ParseAndSaveFile body, \"" +
+                      dir_ + "\", " + std::to_string(count) + ", " + std::to_string(codePage) +
+                      "\n"
+                      "WScript.Echo helper.GetUploadedErrors\n"
+                      "WScript.Echo helper.GetUploadedFileName\n"
+                      "n = helper.FormFieldCount\n"
+                      "WScript.Echo n\n"
+                      "WScript.Echo helper.FormFieldKey(0) & \"=\" & "
+                      "helper.FormFieldValueAt(0)\n" +
+                      (fields > 1 ? "WScript.Echo helper.FormFieldKey(1) & \"=\" & "
+                                    "helper.FormFieldValueAt(1)\n"
+                                  : ""));
     }
 
     std::string dir_;
@@ -180,10 +169,10 @@ TEST_F(UploadScriptTest, CurlFormWithABinaryFile) {
     for (int round = 0; round < 4; ++round)
         for (int i = 0; i < 256; ++i)
             allBytes += static_cast<char>(i);
-    const std::string source = WriteFile("bytes.bin", allBytes);
+    const std::string source = WriteTestFile("bytes.bin", allBytes);
     const std::string body = CurlFormBody("caf\xC3\xA9", source);
     ASSERT_FALSE(body.empty());
-    const std::string bodyPath = WriteFile("request-body.bin", body);
+    const std::string bodyPath = WriteTestFile("request-body.bin", body);
 
     ProcessResult run =
         RunScript(UploadPage("page.vbs", bodyPath, static_cast<int>(body.size()), 65001));
@@ -199,8 +188,8 @@ TEST_F(UploadScriptTest, CurlFormWithABinaryFile) {
 }
 
 TEST_F(UploadScriptTest, RefusedBodyAndFieldErrorsAsThePageSeesThem) {
-    const std::string bodyPath = WriteFile("flat.bin", "--XyZ no line ends at all --XyZ--");
-    const std::string page = WriteFile(
+    const std::string bodyPath = WriteTestFile("flat.bin", "--XyZ no line ends at all --XyZ--");
+    const std::string page = WriteTestFile(
         "page.vbs", "Set helper = CreateObject(\"KVHelper.Helper\")\n"
                     "body = KvReadFile(\"" +
                         bodyPath +
@@ -245,7 +234,7 @@ TEST_F(UploadScriptTest, EightPagesSaveOneNameAtOnce) {
         const std::string body = "--B\r\nContent-Disposition: form-data; name=\"f\"; "
                                  "filename=\"C:\\same.txt\"\r\n\r\n" +
                                  content + "\r\n--B--\r\n";
-        const std::string bodyPath = WriteFile("body" + std::to_string(i), body);
+        const std::string bodyPath = WriteTestFile("body" + std::to_string(i), body);
         pages.push_back(UploadPage("page" + std::to_string(i) + ".vbs", bodyPath,
                                    static_cast<int>(body.size()), 1252, 1));
     }

@@ -15,13 +15,13 @@
 namespace {
 
 using kvhelper::test::BodyPart;
-using kvhelper::test::Bstr;
 using kvhelper::test::ByteArray;
-using kvhelper::test::ErrorRecord;
 using kvhelper::test::MultipartBody;
-using kvhelper::test::TakeErrorRecord;
 using kvhelper::test::UploadTest;
-using kvhelper::test::Widen;
+using kvtest::Bstr;
+using kvtest::ErrorRecord;
+using kvtest::TakeErrorRecord;
+using kvtest::Widen;
 
 constexpr const char* kNoUpload = "Browser did not upload file (it may not have found the file).";
 

@@ -5,20 +5,20 @@
 #include <string>
 
 #include "machine_fixture.h"
+#include "version_records.h"
 #include "version_text.h"
 #include <sysinfoapi.h>
 
 namespace {
 
 using kvhelper::DescribeOperatingSystem;
+using kvwin::test::kNtVersionKey;
+using kvwin::test::kPlatformVersionKey;
 using kvwin::test::MachineTest;
 using kvwin::test::SetMachineDword;
 using kvwin::test::SetMachineString;
-
-constexpr const char* kNt = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
-constexpr const char* kWin = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
-constexpr const char* kOptions = "SYSTEM\\CurrentControlSet\\Control\\ProductOptions";
-constexpr const char* kPlatform = "SYSTEM\\KvWin\\Version";
+using kvwin::test::VersionRecords;
+using kvwin::test::WriteVersionRecords;
 
 struct MachineCase {
     const char* label;
@@ -31,14 +31,11 @@ struct MachineCase {
 class VersionTextTest : public MachineTest {
   protected:
     void Seed(const MachineCase& c) {
-        ASSERT_EQ(SetMachineDword(kPlatform, "PlatformId", c.platformId), ERROR_SUCCESS);
-        bool nt = c.platformId == VER_PLATFORM_WIN32_NT;
-        ASSERT_EQ(
-            SetMachineString(nt ? kNt : kWin, nt ? "CurrentVersion" : "VersionNumber", c.version),
-            ERROR_SUCCESS);
-        if (c.productType) {
-            ASSERT_EQ(SetMachineString(kOptions, "ProductType", c.productType), ERROR_SUCCESS);
-        }
+        VersionRecords records;
+        records.platformId = c.platformId;
+        records.version = c.version;
+        records.productType = c.productType;
+        WriteVersionRecords(records);
     }
 };
 
@@ -77,8 +74,9 @@ TEST_F(VersionTextTest, DescribesEachMachine) {
 TEST_F(VersionTextTest, NoVersionRecordGivesMinusOne) {
     EXPECT_EQ(DescribeOperatingSystem(), "-1");
     // A record the platform cannot read counts as none.
-    ASSERT_EQ(SetMachineDword(kPlatform, "PlatformId", VER_PLATFORM_WIN32_NT), ERROR_SUCCESS);
-    ASSERT_EQ(SetMachineString(kNt, "CurrentVersion", "five"), ERROR_SUCCESS);
+    ASSERT_EQ(SetMachineDword(kPlatformVersionKey, "PlatformId", VER_PLATFORM_WIN32_NT),
+              ERROR_SUCCESS);
+    ASSERT_EQ(SetMachineString(kNtVersionKey, "CurrentVersion", "five"), ERROR_SUCCESS);
     EXPECT_EQ(DescribeOperatingSystem(), "-1");
 }
 

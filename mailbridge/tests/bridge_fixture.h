@@ -24,7 +24,7 @@ class BridgeTest : public kvwin::test::MachineTest {
   protected:
     void SetUp() override {
         MachineTest::SetUp();
-        const ToolRun run = RunTool({KVWIN_EXE, "regsvr", KVEMAILBRIDGE_MODULE}, root());
+        const ToolRun run = test::RunTool({KVWIN_EXE, "regsvr", KVEMAILBRIDGE_MODULE});
         ASSERT_EQ(run.status, 0) << run.err;
         environment_.variables["CLASSPATH"] = std::nullopt;
         environment_.variables["JAVA_TOOL_OPTIONS"] = std::nullopt;
@@ -48,7 +48,7 @@ class BridgeTest : public kvwin::test::MachineTest {
     ToolRun Run(const std::string& script) {
         const std::string path = root() + "/bridge.vbs";
         std::ofstream(path, std::ios::binary) << script;
-        return RunTool({KVWIN_EXE, "script", path}, root(), environment_);
+        return test::RunTool({KVWIN_EXE, "script", path}, environment_);
     }
 
   private:

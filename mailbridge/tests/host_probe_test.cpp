@@ -16,7 +16,7 @@ using test::Fixtures;
 TEST_F(BridgeTest, EachThreadStaysAttachedWhileItHasALiveObject) {
     SetRealRuntime();
     SetClassPath(Fixtures("good"));
-    const test::ToolRun run = test::RunTool({MAILBRIDGE_PROBE, "threads"}, root(), environment());
+    const test::ToolRun run = test::RunTool({MAILBRIDGE_PROBE, "threads"}, environment());
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "main: attached=1\n"
                        "a has one: attached=2\n"
@@ -33,7 +33,7 @@ TEST_F(BridgeTest, AVmOfTheHostIsJoinedWithItsOwnClassPath) {
     SetRealRuntime();
     SetClassPath(root()); // not used: the host's VM has its own
     const test::ToolRun run = test::RunTool(
-        {MAILBRIDGE_PROBE, "joined", REAL_LIBJVM, Fixtures("ctorthrows")}, root(), environment());
+        {MAILBRIDGE_PROBE, "joined", REAL_LIBJVM, Fixtures("ctorthrows")}, environment());
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, std::string("17; ") + REAL_LIBJVM +
                            "; JNIException Occurred in Creating Java object KVReadMail; "
@@ -45,7 +45,7 @@ TEST_F(BridgeTest, AVmOfTheHostIsJoinedWithItsOwnClassPath) {
 TEST_F(BridgeTest, NullStringsReachJavaAsEmptyStrings) {
     SetRealRuntime();
     SetClassPath(Fixtures("good"));
-    const test::ToolRun run = test::RunTool({MAILBRIDGE_PROBE, "nulls"}, root(), environment());
+    const test::ToolRun run = test::RunTool({MAILBRIDGE_PROBE, "nulls"}, environment());
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "call 1:[]0[]0[]0[]0[]0[]0[]0[]0[]0[]0[]0[]0[]0\n"
                        "read []0[]0[]0[]0[]0[]0 true/false false/true true/false false/true\n"

@@ -24,7 +24,7 @@ std::string Value(const char* key, const char* name) {
 
 TEST_F(BridgeTest, AFreshMachineFindsTheInstalledRuntime) {
     environment().variables["JAVA_HOME"] = std::nullopt;
-    test::ToolRun run = test::RunTool({KVWIN_EXE, "machine", "init"}, root(), environment());
+    test::ToolRun run = test::RunTool({KVWIN_EXE, "machine", "init"}, environment());
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string home =
         std::filesystem::path(REAL_LIBJVM).parent_path().parent_path().parent_path().string();
@@ -46,7 +46,7 @@ TEST_F(BridgeTest, JavaHomeNamesAnotherRuntimeAndExistingValuesStay) {
     std::ofstream(other + "/lib/server/libjvm.so") << "not a library";
     std::ofstream(other + "/release") << "IMPLEMENTOR=\"Test\"\nJAVA_VERSION=\"1.8.0_392\"\n";
     environment().variables["JAVA_HOME"] = other;
-    test::ToolRun run = test::RunTool({KVWIN_EXE, "machine", "init"}, root(), environment());
+    test::ToolRun run = test::RunTool({KVWIN_EXE, "machine", "init"}, environment());
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(Value(test::kRuntimeKey, "CurrentVersion"), std::string("1.8") + '\0');
     const std::string versionKey = std::string(test::kRuntimeKey) + "\\1.8";
@@ -54,10 +54,10 @@ TEST_F(BridgeTest, JavaHomeNamesAnotherRuntimeAndExistingValuesStay) {
 
     // Without --force, a second init leaves the recorded runtime alone.
     environment().variables["JAVA_HOME"] = std::nullopt;
-    run = test::RunTool({KVWIN_EXE, "machine", "init"}, root(), environment());
+    run = test::RunTool({KVWIN_EXE, "machine", "init"}, environment());
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(Value(test::kRuntimeKey, "CurrentVersion"), std::string("1.8") + '\0');
-    run = test::RunTool({KVWIN_EXE, "machine", "init", "--force"}, root(), environment());
+    run = test::RunTool({KVWIN_EXE, "machine", "init", "--force"}, environment());
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(Value(test::kRuntimeKey, "CurrentVersion"), std::string("17") + '\0');
 }

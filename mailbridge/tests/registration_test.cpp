@@ -55,8 +55,7 @@ TEST_F(BridgeTest, BothClassesAndTheTypeLibraryAreRegisteredAndRemoved) {
     EXPECT_EQ(Text("Interface\\{944CAD09-DBF2-415E-A18F-137AA37601D5}"), "IKVSendMail");
     EXPECT_EQ(Text("Interface\\{97051F3E-33B3-4877-8B4E-6D0DF141FC6D}"), "IKVReadMail");
 
-    const test::ToolRun run =
-        test::RunTool({KVWIN_EXE, "regsvr", "/u", KVEMAILBRIDGE_MODULE}, root());
+    const test::ToolRun run = test::RunTool({KVWIN_EXE, "regsvr", "/u", KVEMAILBRIDGE_MODULE});
     ASSERT_EQ(run.status, 0) << run.err;
     for (const ClassKeys& c : classes) {
         const std::string progId = std::string("KVEmailBridge.") + c.name;

@@ -4,60 +4,28 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 
-#include <fstream>
-#include <sstream>
+#include <string>
+#include <vector>
+
+#include <kvtest/tool_run.h>
 
 #include "com_fixture.h"
 
 namespace {
 
+using kvtest::ToolRun;
 using kvwin::test::ClassesKeyExists;
 using kvwin::test::MachineTest;
-
-struct ToolRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string Quote(const std::string& word) {
-    std::string quoted = "'";
-    for (char c : word) {
-        if (c == '\'')
-            quoted += "'\\''";
-        else
-            quoted += c;
-    }
-    return quoted + "'";
-}
 
 class Regsvr : public MachineTest {
   protected:
     // Runs kvwin in the folder `dir` when one is given.
-    ToolRun Kvwin(const std::vector<std::string>& args, const std::string& dir = "") {
-        const std::string errFile = root() + "/stderr.txt";
-        std::string command = dir.empty() ? "" : "cd " + Quote(dir) + " && ";
-        command += KVWIN_EXE;
-        for (const std::string& arg : args)
-            command += " " + Quote(arg);
-        command += " 2>" + Quote(errFile);
-        ToolRun run;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe)
-            return run;
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof(buf), pipe)) > 0)
-            run.out.append(buf, n);
-        const int status = pclose(pipe);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::ifstream in(errFile);
-        std::stringstream text;
-        text << in.rdbuf();
-        run.err = text.str();
-        return run;
+    static ToolRun Kvwin(std::vector<std::string> args, const std::string& dir = "") {
+        args.insert(args.begin(), KVWIN_EXE);
+        kvtest::ToolEnvironment environment;
+        environment.workDir = dir;
+        return kvtest::RunTool(args, environment);
     }
 };
 

@@ -4,54 +4,32 @@
 // KvScript.Probe class, registered in the store as a component would be.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
+
+#include <kvtest/lines.h>
+#include <kvtest/tool_run.h>
 
 #include "com_fixture.h"
 #include "machine_fixture.h"
 
 namespace {
 
+using kvtest::SplitLines;
 using kvwin::test::MachineTest;
 using kvwin::test::SetMachineString;
 
 constexpr const char* kProbeClsid = "{6A1D2E3F-4B5C-4D6E-8F90-A1B2C3D4E5F6}";
 
-struct ScriptRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string Quote(const std::string& word) {
-    std::string quoted = "'";
-    for (char c : word) {
-        if (c == '\'')
-            quoted += "'\\''";
-        else
-            quoted += c;
-    }
-    return quoted + "'";
-}
+using ScriptRun = kvtest::ToolRun;
 
 std::string Slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line))
-        lines.push_back(line);
-    return lines;
 }
 
 class ScriptTest : public MachineTest {
@@ -61,22 +39,11 @@ class ScriptTest : public MachineTest {
     // Runs the script from a file, or from standard input with `-`.
     ScriptRun Run(const std::string& script, bool fromStandardInput = false) {
         std::ofstream(ScriptPath(), std::ios::binary) << script;
-        std::string errFile = root() + "/stderr.txt";
-        std::string command = std::string(KVWIN_EXE) + " script ";
-        command += fromStandardInput ? "- <" + Quote(ScriptPath()) : Quote(ScriptPath());
-        command += " 2>" + Quote(errFile);
-        ScriptRun run;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (pipe == nullptr)
-            return run;
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof(buf), pipe)) > 0)
-            run.out.append(buf, n);
-        int status = pclose(pipe);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        run.err = Slurp(errFile);
-        return run;
+        kvtest::ToolEnvironment environment;
+        if (fromStandardInput)
+            environment.inputFile = ScriptPath();
+        return kvtest::RunTool({KVWIN_EXE, "script", fromStandardInput ? "-" : ScriptPath()},
+                               environment);
     }
 
     // The error line for the script file at (line, column).
@@ -241,7 +208,7 @@ TEST_F(ScriptTest, ExpressionsPrintAsVBScriptPrintsThem) {
     ScriptRun run = Run(script);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
-    std::vector<std::string> lines = Lines(run.out);
+    std::vector<std::string> lines = SplitLines(run.out);
     ASSERT_EQ(lines.size(), expected.size()) << run.out;
     for (size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(rows[i].expression);
@@ -352,17 +319,10 @@ TEST_F(ScriptTest, AScriptThatCannotBeReadIsAnError) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.file);
-        std::string command = std::string(KVWIN_EXE) + " script " + Quote(row.file) + " 2>&1";
-        FILE* pipe = popen(command.c_str(), "r");
-        ASSERT_NE(pipe, nullptr);
-        std::string out;
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof(buf), pipe)) > 0)
-            out.append(buf, n);
-        int status = pclose(pipe);
-        EXPECT_EQ(WEXITSTATUS(status), 1);
-        EXPECT_EQ(out, "ERROR: cannot read script '" + row.file + "': " + row.reason + "\n");
+        const ScriptRun run = kvtest::RunTool({KVWIN_EXE, "script", row.file});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "ERROR: cannot read script '" + row.file + "': " + row.reason + "\n");
     }
 }
 
@@ -407,7 +367,7 @@ TEST_F(ScriptTest, ArgumentsReachTheObjectWithTheirTypes) {
     ScriptRun run = Run(script);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
-    std::vector<std::string> lines = Lines(run.out);
+    std::vector<std::string> lines = SplitLines(run.out);
     ASSERT_EQ(lines.size(), std::size(rows)) << run.out;
     for (size_t i = 0; i < std::size(rows); ++i) {
         SCOPED_TRACE(rows[i].call);
@@ -647,19 +607,18 @@ TEST_F(ScriptTest, FrameworkComponentIsDrivenThroughItsDescription) {
 
 // The administrator's round: register a component, try it, unregister it.
 TEST_F(ScriptTest, RegisteredWithRegsvrAndGoneAfterUnregistering) {
-    auto regsvr = [](const std::string& options) {
-        std::string command = std::string(KVWIN_EXE) + " regsvr " + options +
-                              Quote(KVWIN_TEST_PROBE) + " >/dev/null 2>&1";
-        int status = std::system(command.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    auto regsvr = [](std::vector<std::string> options) {
+        options.insert(options.begin(), {KVWIN_EXE, "regsvr"});
+        options.push_back(KVWIN_TEST_PROBE);
+        return kvtest::RunTool(options).status;
     };
     const std::string script = "Set p = CreateObject(\"KvTest.Probe\")\n"
                                "WScript.Echo p.Add(1, 2)\n";
-    ASSERT_EQ(regsvr(""), 0);
+    ASSERT_EQ(regsvr({}), 0);
     ScriptRun run = Run(script);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "3\n");
-    ASSERT_EQ(regsvr("/u "), 0);
+    ASSERT_EQ(regsvr({"/u"}), 0);
     run = Run(script);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "machine_fixture.h"
+#include "version_records.h"
 #include <sysinfoapi.h>
 #include <winbase.h>
 #include <winnls.h>
@@ -13,15 +14,13 @@
 namespace {
 
 using kvwin::test::kGuard;
+using kvwin::test::kNtVersionKey;
+using kvwin::test::kPlatformVersionKey;
 using kvwin::test::kSentinel;
 using kvwin::test::MachineTest;
 using kvwin::test::SetMachineDword;
 using kvwin::test::SetMachineString;
-
-constexpr const char* kNt = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
-constexpr const char* kWin = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
-constexpr const char* kOptions = "SYSTEM\\CurrentControlSet\\Control\\ProductOptions";
-constexpr const char* kOwn = "SYSTEM\\KvWin\\Version";
+using kvwin::test::WriteVersionRecords;
 
 struct VersionCase {
     const char* label;
@@ -38,25 +37,7 @@ struct VersionCase {
 class VersionTest : public MachineTest {
   protected:
     void Seed(const VersionCase& c) {
-        ASSERT_EQ(SetMachineDword(kOwn, "PlatformId", c.platformId), ERROR_SUCCESS);
-        bool nt = c.platformId == VER_PLATFORM_WIN32_NT;
-        ASSERT_EQ(
-            SetMachineString(nt ? kNt : kWin, nt ? "CurrentVersion" : "VersionNumber", c.version),
-            ERROR_SUCCESS);
-        if (c.build) {
-            ASSERT_EQ(SetMachineString(kNt, "CurrentBuildNumber", c.build), ERROR_SUCCESS);
-        }
-        if (c.csd) {
-            ASSERT_EQ(
-                SetMachineString(nt ? kNt : kWin, nt ? "CSDVersion" : "SubVersionNumber", c.csd),
-                ERROR_SUCCESS);
-        }
-        if (c.productType) {
-            ASSERT_EQ(SetMachineString(kOptions, "ProductType", c.productType), ERROR_SUCCESS);
-        }
-        if (c.spMajor) {
-            ASSERT_EQ(SetMachineDword(kOwn, "ServicePackMajor", c.spMajor), ERROR_SUCCESS);
-        }
+        WriteVersionRecords({c.platformId, c.version, c.build, c.csd, c.productType, c.spMajor});
     }
 };
 
@@ -144,14 +125,14 @@ TEST_F(VersionTest, FailuresLeaveTheRecordAlone) {
     }
     // A platform record naming NT, without the NT version value.
     ASSERT_EQ(RegDeleteTreeA(HKEY_LOCAL_MACHINE, nullptr), ERROR_SUCCESS);
-    ASSERT_EQ(SetMachineDword(kOwn, "PlatformId", 2), ERROR_SUCCESS);
+    ASSERT_EQ(SetMachineDword(kPlatformVersionKey, "PlatformId", 2), ERROR_SUCCESS);
     OSVERSIONINFOA info{};
     info.dwOSVersionInfoSize = sizeof(info);
     SetLastError(kSentinel);
     EXPECT_FALSE(GetVersionExA(&info));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
     // A version text that is not a version.
-    ASSERT_EQ(SetMachineString(kNt, "CurrentVersion", "five"), ERROR_SUCCESS);
+    ASSERT_EQ(SetMachineString(kNtVersionKey, "CurrentVersion", "five"), ERROR_SUCCESS);
     EXPECT_FALSE(GetVersionExA(&info));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_DATA));
 }

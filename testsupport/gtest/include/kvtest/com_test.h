@@ -1,14 +1,17 @@
-// Test support for KVHelper's COM surface: owned automation strings and
-// variants, and the thread's error-info record read back as plain values.
+// Test support for the components' COM surfaces: owned automation strings,
+// an apartment for the test's thread, the thread's error-info record read
+// back as plain values, and the platform's text for an HRESULT.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include <objbase.h>
 #include <oleauto.h>
+#include <winbase.h>
 
-namespace kvhelper::test {
+namespace kvtest {
 
 // An automation string owned by the test.
 class Bstr {
@@ -34,9 +37,20 @@ class Bstr {
     BSTR value_ = nullptr;
 };
 
+// A result parameter holds this before a call, so that a call that leaves
+// it unset, or writes it where it must not, shows.
+inline BSTR const kUnsetResult = reinterpret_cast<BSTR>(0x1);
+
 inline std::u16string Widen(const std::string& ascii) {
     return std::u16string(ascii.begin(), ascii.end());
 }
+
+// COM initialised on the test's thread for the test's length.
+class Apartment {
+  public:
+    Apartment() { EXPECT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))); }
+    ~Apartment() { CoUninitialize(); }
+};
 
 // The thread's error-info record, taken (and so cleared) by GetErrorInfo.
 struct ErrorRecord {
@@ -67,4 +81,15 @@ inline ErrorRecord TakeErrorRecord() {
     return record;
 }
 
-} // namespace kvhelper::test
+// The platform's text for an HRESULT, without its line end.
+inline std::u16string SystemText(HRESULT hr) {
+    char buffer[512] = {};
+    DWORD length =
+        FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                       static_cast<DWORD>(hr), 0, buffer, sizeof(buffer), nullptr);
+    while (length > 0 && (buffer[length - 1] == '\r' || buffer[length - 1] == '\n'))
+        --length;
+    return std::u16string(buffer, buffer + length);
+}
+
+} // namespace kvtest
