@@ -1,7 +1,7 @@
 // Hexadecimal text to bytes and back.
 #include "hex_text.h"
 
-#include <cstdio>
+#include <kvwin/ascii.h>
 
 namespace kvhelper {
 
@@ -24,10 +24,9 @@ std::string BytesToHex(const std::string& bytes) {
     std::string digits;
     digits.reserve(2 * bytes.size());
     for (char byte : bytes) {
-        char pair[3];
-        std::snprintf(pair, sizeof(pair), "%02.2hx",
-                      static_cast<unsigned short>(static_cast<unsigned char>(byte)));
-        digits.append(pair, 2);
+        const unsigned value = static_cast<unsigned char>(byte);
+        digits.push_back(kvwin::HexDigitLower(value >> 4));
+        digits.push_back(kvwin::HexDigitLower(value));
     }
     return digits;
 }
