@@ -4,8 +4,8 @@
 
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
+#include <kvwin/ascii.h>
 #include <kvwin/reg_key.h>
 #include <sysinfoapi.h>
 #include <winreg.h>
@@ -62,12 +62,12 @@ const char* ProductWord(DWORD major) {
     std::string product;
     if (!ReadProductType(&product))
         return "";
-    if (strcasecmp(product.c_str(), kWorkstationProduct) == 0) {
+    if (kvwin::EqualsIgnoringAsciiCase(product, kWorkstationProduct)) {
         if (major <= 4)
             return kWorkstationText;
         return major == 5 ? kProfessionalText : "";
     }
-    if (strcasecmp(product.c_str(), kServerProduct) == 0)
+    if (kvwin::EqualsIgnoringAsciiCase(product, kServerProduct))
         return kServerText;
     return "";
 }
