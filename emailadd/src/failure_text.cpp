@@ -6,17 +6,12 @@
 #include <winbase.h>
 #include <winnls.h>
 
+#include <kvwin/ascii.h>
+#include <kvwin/com_ptr.h>
+
+#include "toolkit_call.h"
+
 namespace kvemailadd {
-
-namespace {
-
-// Frees an automation string when it goes out of scope.
-struct OwnedBstr {
-    BSTR text = nullptr;
-    ~OwnedBstr() { SysFreeString(text); }
-};
-
-} // namespace
 
 std::u16string SystemErrorText(HRESULT hr) {
     char buffer[512];
@@ -36,24 +31,21 @@ std::u16string SystemErrorText(HRESULT hr) {
 }
 
 std::u16string CallFailureDescription(HRESULT hr) {
-    IErrorInfo* info = nullptr;
-    if (GetErrorInfo(0, &info) == S_OK && info) {
+    kvwin::com::ComPtr<IErrorInfo> info;
+    if (GetErrorInfo(0, info.Out()) == S_OK && info) {
         OwnedBstr description;
-        const HRESULT got = info->GetDescription(&description.text);
-        info->Release();
-        if (SUCCEEDED(got) && SysStringLen(description.text) != 0)
-            return std::u16string(description.text, SysStringLen(description.text));
+        if (SUCCEEDED(info->GetDescription(description.out())) && !description.view().empty())
+            return std::u16string(description.view());
     }
     return SystemErrorText(hr);
 }
 
 std::u16string FailureDetails(std::u16string_view description, LONG number) {
-    static constexpr char16_t kHexDigits[] = u"0123456789ABCDEF";
     char16_t digits[8];
     size_t start = std::size(digits);
     ULONG bits = static_cast<ULONG>(number);
     do {
-        digits[--start] = kHexDigits[bits & 0xF];
+        digits[--start] = static_cast<char16_t>(kvwin::HexDigitUpper(bits));
         bits >>= 4;
     } while (bits != 0);
     std::u16string details(description);
