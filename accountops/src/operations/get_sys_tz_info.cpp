@@ -6,6 +6,7 @@
 
 #include "operations/kv_operations.h"
 #include <kvwin/reg_key.h>
+#include <kvwin/wide_text.h>
 #include <stringapiset.h>
 #include <timezoneapi.h>
 #include <winreg.h>
@@ -40,8 +41,8 @@ extern "C" INT GetSysTzInfo(char* strZoneKeyName, INT* intUtcOffsetMinutes) {
     TIME_ZONE_INFORMATION zone{};
     if (GetTimeZoneInformation(&zone) == TIME_ZONE_ID_INVALID)
         return 0;
-    std::u16string standardName(zone.StandardName,
-                                std::char_traits<char16_t>::length(zone.StandardName));
+    const std::u16string standardName(
+        zone.StandardName, kvwin::WideLength(zone.StandardName, std::size(zone.StandardName)));
 
     kvwin::RegKey zones;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kTimeZonesKey, 0, KEY_READ, zones.out()) != ERROR_SUCCESS)
