@@ -3,6 +3,8 @@
 
 #include <oleauto.h>
 
+#include <kvwin/wide_text.h>
+
 namespace kvmailbridge {
 
 bool ExceptionPending(JNIEnv* env) {
@@ -23,12 +25,8 @@ void ClearException(JNIEnv* env) {
 }
 
 LocalRef<jstring> MakeJavaString(JNIEnv* env, BSTR text) {
-    jsize length = 0;
-    if (text) {
-        const UINT stored = SysStringLen(text);
-        while (static_cast<UINT>(length) < stored && text[length] != u'\0')
-            ++length;
-    }
+    // The text up to its first NUL, within the string's stored length.
+    const jsize length = static_cast<jsize>(kvwin::WideLength(text, text ? SysStringLen(text) : 0));
     static constexpr jchar kEmpty[1] = {0};
     const jchar* chars = text ? reinterpret_cast<const jchar*>(text) : kEmpty;
     return LocalRef<jstring>(env, env->NewString(chars, length));
