@@ -11,6 +11,7 @@
 #include <oleauto.h>
 
 #include "ansi_text.h"
+#include "bstr_result.h"
 #include "crypt_error_texts.h"
 #include "error_report.h"
 #include "hex_text.h"
@@ -74,13 +75,7 @@ HRESULT RunCipherCall(const CipherDirection& direction, const std::string& keyMa
         return status;
     }
 
-    const std::u16string text = resultText(bytes);
-    BSTR handedOver = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
-    HRESULT status = S_OK;
-    if (handedOver != nullptr)
-        *result = handedOver;
-    else
-        status = E_OUTOFMEMORY;
+    HRESULT status = ReturnText(resultText(bytes), result);
     // The container goes and the semaphore is given back whatever happened
     // above; the first failure is the one reported.
     if (!DeleteContainer(direction, &error) && status == S_OK)

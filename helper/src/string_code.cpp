@@ -9,6 +9,7 @@
 #include <winuser.h>
 
 #include "ansi_text.h"
+#include "bstr_result.h"
 #include "string_code_settings.h"
 
 namespace kvhelper {
@@ -58,12 +59,7 @@ std::u16string EncodeString(BSTR text) {
 HRESULT EncodeStringMethod(BSTR strString, BSTR* pVal) {
     if (pVal == nullptr)
         return E_POINTER;
-    const std::u16string code = EncodeString(strString);
-    BSTR result = SysAllocStringLen(code.data(), static_cast<UINT>(code.size()));
-    if (result == nullptr)
-        return E_OUTOFMEMORY;
-    *pVal = result;
-    return S_OK;
+    return ReturnText(EncodeString(strString), pVal);
 }
 
 } // namespace kvhelper

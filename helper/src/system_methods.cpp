@@ -6,6 +6,7 @@
 #include <synchapi.h>
 
 #include "ansi_text.h"
+#include "bstr_result.h"
 #include "error_report.h"
 #include "error_texts.h"
 #include "narrow_text.h"
@@ -17,14 +18,6 @@
 namespace kvhelper {
 
 namespace {
-
-HRESULT ReturnText(const std::u16string& text, BSTR* pVal) {
-    BSTR result = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
-    if (result == nullptr)
-        return E_OUTOFMEMORY;
-    *pVal = result;
-    return S_OK;
-}
 
 HRESULT ReturnAnsiText(const std::string& text, BSTR* pVal) {
     return ReturnText(FromAnsi(text), pVal);
