@@ -10,7 +10,7 @@
 #include <stringapiset.h>
 #include <winnls.h>
 
-#include "names.h"
+#include <kvwin/ascii.h>
 
 namespace kvwin::script {
 namespace {
@@ -319,7 +319,7 @@ bool BooleanOf(const VARIANT& original, const char* culprit) {
         return value.boolVal != VARIANT_FALSE;
     if (value.vt == VT_BSTR) {
         std::u16string_view text(value.bstrVal ? value.bstrVal : u"", SysStringLen(value.bstrVal));
-        std::string word = LowerName(Narrow(text));
+        std::string word = FoldAscii(Narrow(text));
         if (word == "true")
             return true;
         if (word == "false")
