@@ -20,37 +20,17 @@
 #include <vector>
 
 #include "commands.h"
+#include "utf8_text.h"
+#include <errhandlingapi.h>
 #include <kvwin/ascii.h>
 #include <kvwin/machine_accounts.h>
-#include <errhandlingapi.h>
 #include <lm.h>
 #include <ntsecapi.h>
-#include <stringapiset.h>
 #include <winbase.h>
 
 namespace kvwin::tool {
 
 namespace {
-
-std::u16string FromUtf8(const std::string& text) {
-    int units = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
-    if (units <= 0)
-        return std::u16string();
-    std::u16string out(static_cast<size_t>(units), u'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, out.data(), units);
-    out.resize(static_cast<size_t>(units - 1));
-    return out;
-}
-
-std::string ToUtf8(const std::u16string& text) {
-    int bytes = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    if (bytes <= 0)
-        return std::string();
-    std::string out(static_cast<size_t>(bytes), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, out.data(), bytes, nullptr, nullptr);
-    out.resize(static_cast<size_t>(bytes - 1));
-    return out;
-}
 
 bool IsOption(const std::string& word, const char* option) {
     return FoldAscii(word) == option;
@@ -128,8 +108,8 @@ int ListUsers() {
         return ReportNetError(err, "the account tables");
     for (const AccountListing& a : accounts) {
         if (!a.isGroup)
-            std::printf("%s\t%s\t0x%05x\t%s\n", ToUtf8(a.name).c_str(), a.sid.c_str(), a.flags,
-                        ToUtf8(a.comment).c_str());
+            std::printf("%s\t%s\t0x%05x\t%s\n", Utf16ToUtf8(a.name).c_str(), a.sid.c_str(), a.flags,
+                        Utf16ToUtf8(a.comment).c_str());
     }
     return 0;
 }
@@ -141,9 +121,9 @@ int ListGroups() {
     for (const AccountListing& a : accounts) {
         if (!a.isGroup)
             continue;
-        std::printf("%s\t%s\t", ToUtf8(a.name).c_str(), a.sid.c_str());
+        std::printf("%s\t%s\t", Utf16ToUtf8(a.name).c_str(), a.sid.c_str());
         for (size_t i = 0; i < a.members.size(); ++i)
-            std::printf("%s%s", i == 0 ? "" : ",", ToUtf8(a.members[i]).c_str());
+            std::printf("%s%s", i == 0 ? "" : ",", Utf16ToUtf8(a.members[i]).c_str());
         std::printf("\n");
     }
     return 0;
@@ -152,8 +132,8 @@ int ListGroups() {
 int AddUser(const std::string& name, std::string password, const std::string& comment) {
     if (password == "*" && !std::getline(std::cin, password))
         return ReportUsageError("no password on standard input");
-    std::u16string wideName = FromUtf8(name), widePassword = FromUtf8(password),
-                   wideComment = FromUtf8(comment);
+    std::u16string wideName = Utf8ToUtf16(name), widePassword = Utf8ToUtf16(password),
+                   wideComment = Utf8ToUtf16(comment);
     USER_INFO_1 info{};
     info.usri1_name = wideName.data();
     info.usri1_password = widePassword.data();
@@ -170,7 +150,7 @@ int User(const Args& args) {
         return ListUsers();
     const std::string& name = args[0];
     if (args.size() == 2 && IsOption(args[1], "/delete")) {
-        NET_API_STATUS status = NetUserDel(nullptr, FromUtf8(name).c_str());
+        NET_API_STATUS status = NetUserDel(nullptr, Utf8ToUtf16(name).c_str());
         return status == NERR_Success ? Done() : ReportNetError(status, name);
     }
     if (args.size() >= 3 && IsOption(args[2], "/add")) {
@@ -187,17 +167,17 @@ int User(const Args& args) {
 int LocalGroup(const Args& args) {
     if (args.empty())
         return ListGroups();
-    std::u16string group = FromUtf8(args[0]);
+    std::u16string group = Utf8ToUtf16(args[0]);
     std::string newName;
     if (args.size() == 2 && OptionValue(args[1], "/rename:", &newName)) {
-        std::u16string wide = FromUtf8(newName);
+        std::u16string wide = Utf8ToUtf16(newName);
         LOCALGROUP_INFO_0 info{wide.data()};
         NET_API_STATUS status = NetLocalGroupSetInfo(nullptr, group.c_str(), 0,
                                                      reinterpret_cast<LPBYTE>(&info), nullptr);
         return status == NERR_Success ? Done() : ReportNetError(status, args[0]);
     }
     if (args.size() == 3 && (IsOption(args[2], "/add") || IsOption(args[2], "/delete"))) {
-        std::u16string member = FromUtf8(args[1]);
+        std::u16string member = Utf8ToUtf16(args[1]);
         LOCALGROUP_MEMBERS_INFO_3 entry{member.data()};
         auto* buf = reinterpret_cast<LPBYTE>(&entry);
         NET_API_STATUS status = IsOption(args[2], "/add")
@@ -231,15 +211,15 @@ int Rights(const Args& args) {
         status = LsaEnumerateAccountRights(policy, sid, &rights, &count);
         if (status == STATUS_SUCCESS) {
             for (ULONG i = 0; i < count; ++i)
-                std::printf("%s\n", ToUtf8(std::u16string(rights[i].Buffer,
-                                                          rights[i].Length / sizeof(WCHAR)))
+                std::printf("%s\n", Utf16ToUtf8(std::u16string(rights[i].Buffer,
+                                                               rights[i].Length / sizeof(WCHAR)))
                                         .c_str());
             LsaFreeMemory(rights);
         } else if (status != STATUS_OBJECT_NAME_NOT_FOUND) {
             result = ReportNetError(LsaNtStatusToWinError(status), args[0]);
         }
     } else if (IsOption(args[2], "/add") || IsOption(args[2], "/delete")) {
-        std::u16string right = FromUtf8(args[1]);
+        std::u16string right = Utf8ToUtf16(args[1]);
         LSA_UNICODE_STRING name{static_cast<USHORT>(right.size() * sizeof(WCHAR)),
                                 static_cast<USHORT>((right.size() + 1) * sizeof(WCHAR)),
                                 right.data()};

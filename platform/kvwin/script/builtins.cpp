@@ -12,7 +12,7 @@
 #include <objbase.h>
 
 #include "conversions.h"
-#include "names.h"
+#include <kvwin/ascii.h>
 
 namespace kvwin::script {
 namespace {
@@ -158,7 +158,7 @@ constexpr Builtin kBuiltins[] = {
 
 const Builtin* FindBuiltin(std::string_view name) {
     for (const Builtin& builtin : kBuiltins) {
-        if (SameName(builtin.name, name))
+        if (EqualsIgnoringAsciiCase(builtin.name, name))
             return &builtin;
     }
     return nullptr;

@@ -7,10 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include <stringapiset.h>
-#include <winnls.h>
-
-#include "names.h"
+#include <kvwin/ascii.h>
 
 namespace kvwin::script {
 namespace {
@@ -122,33 +119,6 @@ std::u16string Widen(const char* text) {
 }
 
 } // namespace
-
-std::u16string Utf8ToUtf16(std::string_view text) {
-    if (text.empty() || text.size() > INT_MAX)
-        return std::u16string();
-    int size = static_cast<int>(text.size());
-    int needed = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
-    if (needed <= 0)
-        return std::u16string();
-    std::u16string wide(static_cast<size_t>(needed), u'\0');
-    int written = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), needed);
-    wide.resize(written > 0 ? static_cast<size_t>(written) : 0);
-    return wide;
-}
-
-std::string Utf16ToUtf8(std::u16string_view text) {
-    if (text.empty() || text.size() > INT_MAX / 3)
-        return std::string();
-    int size = static_cast<int>(text.size());
-    int needed = WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
-    if (needed <= 0)
-        return std::string();
-    std::string narrow(static_cast<size_t>(needed), '\0');
-    int written =
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), size, narrow.data(), needed, nullptr, nullptr);
-    narrow.resize(written > 0 ? static_cast<size_t>(written) : 0);
-    return narrow;
-}
 
 Variant StringValue(std::u16string_view text) {
     Variant value;
@@ -319,7 +289,7 @@ bool BooleanOf(const VARIANT& original, const char* culprit) {
         return value.boolVal != VARIANT_FALSE;
     if (value.vt == VT_BSTR) {
         std::u16string_view text(value.bstrVal ? value.bstrVal : u"", SysStringLen(value.bstrVal));
-        std::string word = LowerName(Narrow(text));
+        std::string word = FoldAscii(Narrow(text));
         if (word == "true")
             return true;
         if (word == "false")

@@ -9,12 +9,10 @@
 #include <string_view>
 
 #include "script_error.h"
+#include "utf8_text.h"
 #include "variant.h"
 
 namespace kvwin::script {
-
-std::u16string Utf8ToUtf16(std::string_view text);
-std::string Utf16ToUtf8(std::u16string_view text);
 
 Variant StringValue(std::u16string_view text);
 Variant IntegerValue(SHORT value);

@@ -10,7 +10,7 @@
 
 #include "builtins.h"
 #include "conversions.h"
-#include "names.h"
+#include <kvwin/ascii.h>
 
 namespace kvwin::script {
 namespace {
@@ -45,7 +45,7 @@ std::string BstrToUtf8(BSTR text) {
 
 bool IsRoot(const Expression& expression, const char* name) {
     return expression.kind == ExpressionKind::Name && !expression.hasArguments &&
-           SameName(expression.name, name);
+           EqualsIgnoringAsciiCase(expression.name, name);
 }
 
 bool IsObjectType(VARTYPE type) {
@@ -181,11 +181,11 @@ void Interpreter::Assign(const Expression& target, Variant value) {
     if (IsRoot(owner, "err")) {
         if (target.hasArguments)
             throw ScriptFailure{RuntimeError(kVbsWrongArgumentCount, culprit)};
-        if (SameName(target.name, "number"))
+        if (EqualsIgnoringAsciiCase(target.name, "number"))
             err_.code = HresultOfErrNumber(LongOf(*value.get(), "Number"));
-        else if (SameName(target.name, "description"))
+        else if (EqualsIgnoringAsciiCase(target.name, "description"))
             err_.description = Utf16ToUtf8(TextOf(*value.get(), "Description"));
-        else if (SameName(target.name, "source"))
+        else if (EqualsIgnoringAsciiCase(target.name, "source"))
             err_.source = Utf16ToUtf8(TextOf(*value.get(), "Source"));
         else
             throw ScriptFailure{RuntimeError(kVbsNoSuchMember, culprit)};
@@ -251,7 +251,7 @@ void Interpreter::CallStatement(const Statement& statement) {
 
 // WScript.Echo [expr, ...] and WScript.Quit [code].
 void Interpreter::HostCall(const std::string& member, const std::vector<ExpressionPtr>& arguments) {
-    if (SameName(member, "echo")) {
+    if (EqualsIgnoringAsciiCase(member, "echo")) {
         std::string line;
         for (size_t i = 0; i < arguments.size(); ++i) {
             Variant value = Scalar(Evaluate(*arguments[i]));
@@ -266,7 +266,7 @@ void Interpreter::HostCall(const std::string& member, const std::vector<Expressi
         std::fwrite(line.data(), 1, line.size(), output_);
         return;
     }
-    if (SameName(member, "quit")) {
+    if (EqualsIgnoringAsciiCase(member, "quit")) {
         if (arguments.size() > 1)
             throw ScriptFailure{RuntimeError(kVbsWrongArgumentCount, "WScript.Quit")};
         int code = 0;
@@ -279,13 +279,13 @@ void Interpreter::HostCall(const std::string& member, const std::vector<Expressi
 
 // Err.Clear and Err.Raise number[, source[, description]].
 void Interpreter::ErrCall(const std::string& member, const std::vector<ExpressionPtr>& arguments) {
-    if (SameName(member, "clear")) {
+    if (EqualsIgnoringAsciiCase(member, "clear")) {
         if (!arguments.empty())
             throw ScriptFailure{RuntimeError(kVbsWrongArgumentCount, "Err.Clear")};
         err_ = ErrState();
         return;
     }
-    if (!SameName(member, "raise"))
+    if (!EqualsIgnoringAsciiCase(member, "raise"))
         throw ScriptFailure{RuntimeError(kVbsNoSuchMember, "Err." + member)};
     if (arguments.empty() || arguments.size() > 3)
         throw ScriptFailure{RuntimeError(kVbsWrongArgumentCount, "Err.Raise")};
@@ -347,9 +347,9 @@ Variant Interpreter::EvaluateName(const Expression& expression) {
         return CallBuiltin(expression, expression.arguments);
     if (IsRoot(expression, "err"))
         return ErrProperty("number");
-    if (SameName(expression.name, "wscript"))
+    if (EqualsIgnoringAsciiCase(expression.name, "wscript"))
         throw ScriptFailure{RuntimeError(kVbsTypeMismatch, expression.name)};
-    auto found = variables_.find(LowerName(expression.name));
+    auto found = variables_.find(FoldAscii(expression.name));
     if (!expression.hasArguments) {
         if (found == variables_.end())
             return Variant();
@@ -370,7 +370,7 @@ Variant Interpreter::EvaluateMember(const Expression& expression) {
     if (IsRoot(owner, "err")) {
         if (expression.hasArguments)
             throw ScriptFailure{RuntimeError(kVbsWrongArgumentCount, culprit)};
-        return ErrProperty(LowerName(expression.name));
+        return ErrProperty(FoldAscii(expression.name));
     }
     if (IsRoot(owner, "wscript"))
         throw ScriptFailure{RuntimeError(kVbsNoSuchMember, culprit)};
@@ -484,12 +484,12 @@ IDispatch* Interpreter::ObjectOf(Variant& value, const std::string& culprit) {
 
 bool Interpreter::IsVariableReference(const Expression& expression) const {
     return expression.kind == ExpressionKind::Name && !expression.hasArguments &&
-           !FindBuiltin(expression.name) && !SameName(expression.name, "err") &&
-           !SameName(expression.name, "wscript");
+           !FindBuiltin(expression.name) && !EqualsIgnoringAsciiCase(expression.name, "err") &&
+           !EqualsIgnoringAsciiCase(expression.name, "wscript");
 }
 
 Variant& Interpreter::Variable(const std::string& name) {
-    return variables_[LowerName(name)];
+    return variables_[FoldAscii(name)];
 }
 
 void Interpreter::BuildArguments(const std::vector<ExpressionPtr>& arguments,

@@ -1,7 +1,7 @@
 // The script tokenizer: one pass over the bytes, no backtracking.
 #include "lexer.h"
 
-#include "names.h"
+#include <kvwin/ascii.h>
 
 namespace kvwin::script {
 namespace {
@@ -201,7 +201,7 @@ class Tokenizer {
         while (at < source_.size() && IsIdentifierChar(source_[at]))
             ++at;
         std::string_view word = source_.substr(pos_, at - pos_);
-        if (SameName(word, "rem")) {
+        if (EqualsIgnoringAsciiCase(word, "rem")) {
             SkipToLineEnd();
             return;
         }

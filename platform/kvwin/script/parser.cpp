@@ -7,7 +7,7 @@
 #include <unordered_set>
 
 #include "lexer.h"
-#include "names.h"
+#include <kvwin/ascii.h>
 
 namespace kvwin::script {
 namespace {
@@ -64,7 +64,8 @@ class Parser {
     }
 
     bool IsWord(const char* word) const {
-        return Current().kind == TokenKind::Identifier && SameName(Current().text, word);
+        return Current().kind == TokenKind::Identifier &&
+               EqualsIgnoringAsciiCase(Current().text, word);
     }
 
     void Expect(const char* text, int number) {
@@ -139,7 +140,7 @@ class Parser {
             statement.kind = StatementKind::OnErrorGoToZero;
             return statement;
         }
-        if (IsReservedWord(LowerName(Current().text)))
+        if (IsReservedWord(FoldAscii(Current().text)))
             Fail(kVbsSyntaxError);
         ParseNameStatement(&statement);
         return statement;
@@ -149,9 +150,9 @@ class Parser {
         statement->kind = StatementKind::Dim;
         for (;;) {
             if (Current().kind != TokenKind::Identifier ||
-                IsReservedWord(LowerName(Current().text)))
+                IsReservedWord(FoldAscii(Current().text)))
                 Fail(kVbsExpectedIdentifier);
-            if (!declared_.insert(LowerName(Current().text)).second)
+            if (!declared_.insert(FoldAscii(Current().text)).second)
                 Fail(kVbsNameRedefined);
             statement->names.push_back(Current().text);
             ++pos_;
@@ -193,7 +194,7 @@ class Parser {
 
     // The target of Set and Call: a member chain.
     ExpressionPtr ParseTarget() {
-        if (Current().kind != TokenKind::Identifier || IsReservedWord(LowerName(Current().text)))
+        if (Current().kind != TokenKind::Identifier || IsReservedWord(FoldAscii(Current().text)))
             Fail(kVbsExpectedIdentifier);
         size_t lastParen = 0;
         return ParseChain(&lastParen);
@@ -335,7 +336,7 @@ class Parser {
                 return literal;
             }
         }
-        if (IsReservedWord(LowerName(Current().text)))
+        if (IsReservedWord(FoldAscii(Current().text)))
             Fail(kVbsExpectedExpression);
         size_t lastParen = 0;
         return ParseChain(&lastParen);

@@ -9,6 +9,7 @@
 #include "crypt/session_key.h"
 #include "handles/handle_table.h"
 #include <wincrypt.h>
+#include <winerror.h>
 
 namespace kvwin::crypt {
 
@@ -28,6 +29,16 @@ class ProviderContext : public HandleObject {
 class Md5Hash : public HandleObject {
   public:
     Md5Hash() { md5_init(&state); }
+
+    // Adds data to the hash: NTE_BAD_HASH_STATE once the digest was taken.
+    DWORD Add(const BYTE* data, DWORD size) {
+        std::lock_guard<std::mutex> guard(lock);
+        if (finished)
+            return static_cast<DWORD>(NTE_BAD_HASH_STATE);
+        if (size != 0)
+            md5_update(&state, size, data);
+        return ERROR_SUCCESS;
+    }
 
     std::mutex lock;
     md5_ctx state;

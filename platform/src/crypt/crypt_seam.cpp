@@ -7,11 +7,7 @@
 namespace kvwin::crypt {
 
 bool SeamFails(std::string_view call) {
-    std::optional<DWORD> code = SeamFailure(kCryptFailEnv, call, static_cast<DWORD>(NTE_FAIL));
-    if (!code)
-        return false;
-    SetLastError(*code);
-    return true;
+    return kvwin::SeamFails(kCryptFailEnv, call, static_cast<DWORD>(NTE_FAIL));
 }
 
 } // namespace kvwin::crypt

@@ -35,11 +35,8 @@ extern "C" BOOL WINAPI CryptHashData(HCRYPTHASH hHash, const BYTE* pbData, DWORD
         return Fail(NTE_BAD_FLAGS);
     if (pbData == nullptr && dwDataLen != 0)
         return Fail(ERROR_INVALID_PARAMETER);
-    std::lock_guard<std::mutex> guard(hash->lock);
-    if (hash->finished)
-        return Fail(NTE_BAD_HASH_STATE);
-    if (dwDataLen != 0)
-        md5_update(&hash->state, dwDataLen, pbData);
+    if (DWORD err = hash->Add(pbData, dwDataLen))
+        return Fail(err);
     return TRUE;
 }
 

@@ -26,12 +26,7 @@ DWORD HashAlong(HCRYPTHASH hHash, const BYTE* data, DWORD size) {
     std::shared_ptr<Md5Hash> hash = FindCryptHandle<Md5Hash>(hHash, HandleKind::CryptHash);
     if (!hash)
         return ERROR_INVALID_HANDLE;
-    std::lock_guard<std::mutex> guard(hash->lock);
-    if (hash->finished)
-        return static_cast<DWORD>(NTE_BAD_HASH_STATE);
-    if (size != 0)
-        md5_update(&hash->state, size, data);
-    return ERROR_SUCCESS;
+    return hash->Add(data, size);
 }
 
 // Runs the key's stream over the data; Final ends the stream.
@@ -124,11 +119,8 @@ extern "C" BOOL WINAPI CryptDecrypt(HCRYPTKEY hKey, HCRYPTHASH hHash, BOOL Final
     if (hash) {
         // The plain text goes into the hash; a finished hash takes none and
         // fails the call after the data was decrypted, as on Windows.
-        std::lock_guard<std::mutex> guard(hash->lock);
-        if (hash->finished)
-            return Fail(NTE_BAD_HASH_STATE);
-        if (*pdwDataLen != 0)
-            md5_update(&hash->state, *pdwDataLen, pbData);
+        if (DWORD err = hash->Add(pbData, *pdwDataLen))
+            return Fail(err);
     }
     return TRUE;
 }

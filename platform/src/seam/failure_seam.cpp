@@ -3,7 +3,9 @@
 #include "seam/failure_seam.h"
 
 #include <cstdlib>
+#include <optional>
 
+#include <errhandlingapi.h>
 #include <kvwin/ascii.h>
 #include <kvwin/test_seams.h>
 #include <synchapi.h>
@@ -28,6 +30,9 @@ std::optional<DWORD> ParseHexCode(std::string_view text) {
 
 } // namespace
 
+namespace {
+
+// The code the call `name` must fail with, when the list in `env` names it.
 std::optional<DWORD> SeamFailure(const char* env, std::string_view name, DWORD fallback) {
     const char* value = std::getenv(env);
     if (value == nullptr)
@@ -45,6 +50,16 @@ std::optional<DWORD> SeamFailure(const char* env, std::string_view name, DWORD f
         return ParseHexCode(item.substr(equals + 1)).value_or(fallback);
     }
     return std::nullopt;
+}
+
+} // namespace
+
+bool SeamFails(const char* env, std::string_view name, DWORD fallback) {
+    std::optional<DWORD> code = SeamFailure(env, name, fallback);
+    if (!code)
+        return false;
+    SetLastError(*code);
+    return true;
 }
 
 DWORD SeamWaitTimeout(DWORD timeout) {

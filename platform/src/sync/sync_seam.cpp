@@ -2,17 +2,13 @@
 #include "sync/sync_seam.h"
 
 #include "seam/failure_seam.h"
-#include <errhandlingapi.h>
 #include <kvwin/test_seams.h>
+#include <winerror.h>
 
 namespace kvwin {
 
 bool SyncSeamFails(std::string_view call) {
-    std::optional<DWORD> code = SeamFailure(kSyncFailEnv, call, ERROR_GEN_FAILURE);
-    if (!code)
-        return false;
-    SetLastError(*code);
-    return true;
+    return SeamFails(kSyncFailEnv, call, ERROR_GEN_FAILURE);
 }
 
 } // namespace kvwin
