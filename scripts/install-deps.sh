@@ -3,7 +3,7 @@
 # demo use now; a package comes in with the work that uses it.
 set -euo pipefail
 packages=(
-    cmake ninja-build clang g++ pkg-config
+    cmake ninja-build clang pkg-config
     libclang-rt-dev # sanitizer and libFuzzer runtimes
     libgtest-dev libgmock-dev
     unixodbc unixodbc-dev libsqliteodbc odbc-mariadb

@@ -1,5 +1,5 @@
-// A system error code as a page may show it: the number and, for the codes
-// that the registry and file calls of dbadmin give, the system's own text.
+// A system error code as a page may show it: the number and, for a code the
+// system has a text for, that text.
 #pragma once
 
 #include <string>
