@@ -7,11 +7,11 @@
 #include <cstring>
 
 #include <kvwin/ascii.h>
+#include <kvwin/wide_text.h>
 
 namespace kvwin::com {
 namespace {
 
-constexpr char kHexDigits[] = "0123456789ABCDEF";
 // Positions of the dashes in the text form.
 constexpr size_t kDashes[] = {9, 14, 19, 24};
 
@@ -71,8 +71,8 @@ std::string GuidToText(REFGUID guid) {
     for (size_t i = 0; i < sizeof(bytes); ++i) {
         if (i == 4 || i == 6 || i == 8 || i == 10)
             text += '-';
-        text += kHexDigits[bytes[i] >> 4];
-        text += kHexDigits[bytes[i] & 0xF];
+        text += HexDigitUpper(bytes[i] >> 4);
+        text += HexDigitUpper(bytes[i]);
     }
     text += '}';
     return text;
@@ -106,15 +106,6 @@ HRESULT AllocGuidText(REFGUID guid, LPOLESTR* out) {
     return S_OK;
 }
 
-size_t TextLength(LPCOLESTR text) {
-    size_t n = 0;
-    // Never longer than a GUID's text plus one, so a long string is refused
-    // without being read to its end.
-    while (n <= kvwin::com::kGuidTextLength && text[n])
-        ++n;
-    return n;
-}
-
 HRESULT ParseGuid(LPCOLESTR text, GUID* out) {
     if (!out)
         return E_INVALIDARG;
@@ -123,7 +114,10 @@ HRESULT ParseGuid(LPCOLESTR text, GUID* out) {
         *out = GUID{};
         return S_OK;
     }
-    const auto guid = kvwin::com::GuidFromText(std::u16string_view(text, TextLength(text)));
+    // Read no further than a GUID's text plus one, so a long string is
+    // refused without being read to its end.
+    const size_t length = kvwin::WideLength(text, kvwin::com::kGuidTextLength + 1);
+    const auto guid = kvwin::com::GuidFromText(std::u16string_view(text, length));
     *out = guid.value_or(GUID{});
     return guid ? S_OK : CO_E_CLASSSTRING;
 }
