@@ -2,6 +2,8 @@
 // CLSIDFromString, ...) over one strict parser and one formatter.
 #include "com/guid_text.h"
 
+#include "com/class_keys.h"
+
 #include <combaseapi.h>
 
 #include <cstring>
@@ -94,16 +96,8 @@ namespace {
 HRESULT AllocGuidText(REFGUID guid, LPOLESTR* out) {
     if (!out)
         return E_INVALIDARG;
-    *out = nullptr;
-    const std::string text = kvwin::com::GuidToText(guid);
-    auto* copy = static_cast<LPOLESTR>(CoTaskMemAlloc((text.size() + 1) * sizeof(OLECHAR)));
-    if (!copy)
-        return E_OUTOFMEMORY;
-    for (size_t i = 0; i < text.size(); ++i)
-        copy[i] = static_cast<OLECHAR>(text[i]);
-    copy[text.size()] = 0;
-    *out = copy;
-    return S_OK;
+    *out = kvwin::com::WidenToTaskMem(kvwin::com::GuidToText(guid));
+    return *out ? S_OK : E_OUTOFMEMORY;
 }
 
 HRESULT ParseGuid(LPCOLESTR text, GUID* out) {
