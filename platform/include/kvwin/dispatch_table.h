@@ -54,6 +54,8 @@
 
 #include <oaidl.h>
 
+#include "ascii.h"
+
 namespace kvwin::com {
 
 enum class MemberKind : unsigned char { Method, PropertyGet, PropertyPut };
@@ -84,8 +86,8 @@ struct DispatchInterface {
 namespace detail {
 constexpr bool SameNameIgnoringCase(const char* a, const char* b) {
     for (;; ++a, ++b) {
-        const char x = (*a >= 'A' && *a <= 'Z') ? static_cast<char>(*a - 'A' + 'a') : *a;
-        const char y = (*b >= 'A' && *b <= 'Z') ? static_cast<char>(*b - 'A' + 'a') : *b;
+        const char x = AsciiLower(*a);
+        const char y = AsciiLower(*b);
         if (x != y)
             return false;
         if (!x)

@@ -5,28 +5,21 @@
 #include <combaseapi.h>
 #include <winreg.h>
 
-#include <vector>
+#include <kvwin/reg_key.h>
+#include <kvwin/reg_value.h>
 
 namespace kvwin::com {
 
 std::optional<std::string> ReadClassesRootDefault(const std::string& path) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+    RegKey key;
+    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_QUERY_VALUE, key.out()) !=
+        ERROR_SUCCESS)
         return std::nullopt;
     DWORD type = 0;
-    DWORD size = 0;
-    LONG err = RegQueryValueExA(key, "", nullptr, &type, nullptr, &size);
-    std::vector<char> data(size + 1, '\0');
-    if (err == ERROR_SUCCESS && (type == REG_SZ || type == REG_EXPAND_SZ))
-        err =
-            RegQueryValueExA(key, "", nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size);
-    else if (err == ERROR_SUCCESS)
-        err = ERROR_INVALID_DATA;
-    RegCloseKey(key);
-    if (err != ERROR_SUCCESS)
+    std::string text;
+    if (ReadRegValue(key.get(), "", &type, &text) != ERROR_SUCCESS ||
+        (type != REG_SZ && type != REG_EXPAND_SZ))
         return std::nullopt;
-    data.resize(size);
-    std::string text(data.begin(), data.end());
     const size_t nul = text.find('\0');
     if (nul != std::string::npos)
         text.resize(nul);

@@ -2,16 +2,18 @@
 // CLSIDFromString, ...) over one strict parser and one formatter.
 #include "com/guid_text.h"
 
+#include "com/class_keys.h"
+
 #include <combaseapi.h>
 
 #include <cstring>
 
 #include <kvwin/ascii.h>
+#include <kvwin/wide_text.h>
 
 namespace kvwin::com {
 namespace {
 
-constexpr char kHexDigits[] = "0123456789ABCDEF";
 // Positions of the dashes in the text form.
 constexpr size_t kDashes[] = {9, 14, 19, 24};
 
@@ -71,8 +73,8 @@ std::string GuidToText(REFGUID guid) {
     for (size_t i = 0; i < sizeof(bytes); ++i) {
         if (i == 4 || i == 6 || i == 8 || i == 10)
             text += '-';
-        text += kHexDigits[bytes[i] >> 4];
-        text += kHexDigits[bytes[i] & 0xF];
+        text += HexDigitUpper(bytes[i] >> 4);
+        text += HexDigitUpper(bytes[i]);
     }
     text += '}';
     return text;
@@ -94,25 +96,8 @@ namespace {
 HRESULT AllocGuidText(REFGUID guid, LPOLESTR* out) {
     if (!out)
         return E_INVALIDARG;
-    *out = nullptr;
-    const std::string text = kvwin::com::GuidToText(guid);
-    auto* copy = static_cast<LPOLESTR>(CoTaskMemAlloc((text.size() + 1) * sizeof(OLECHAR)));
-    if (!copy)
-        return E_OUTOFMEMORY;
-    for (size_t i = 0; i < text.size(); ++i)
-        copy[i] = static_cast<OLECHAR>(text[i]);
-    copy[text.size()] = 0;
-    *out = copy;
-    return S_OK;
-}
-
-size_t TextLength(LPCOLESTR text) {
-    size_t n = 0;
-    // Never longer than a GUID's text plus one, so a long string is refused
-    // without being read to its end.
-    while (n <= kvwin::com::kGuidTextLength && text[n])
-        ++n;
-    return n;
+    *out = kvwin::com::WidenToTaskMem(kvwin::com::GuidToText(guid));
+    return *out ? S_OK : E_OUTOFMEMORY;
 }
 
 HRESULT ParseGuid(LPCOLESTR text, GUID* out) {
@@ -123,7 +108,10 @@ HRESULT ParseGuid(LPCOLESTR text, GUID* out) {
         *out = GUID{};
         return S_OK;
     }
-    const auto guid = kvwin::com::GuidFromText(std::u16string_view(text, TextLength(text)));
+    // Read no further than a GUID's text plus one, so a long string is
+    // refused without being read to its end.
+    const size_t length = kvwin::WideLength(text, kvwin::com::kGuidTextLength + 1);
+    const auto guid = kvwin::com::GuidFromText(std::u16string_view(text, length));
     *out = guid.value_or(GUID{});
     return guid ? S_OK : CO_E_CLASSSTRING;
 }

@@ -12,6 +12,7 @@
 
 #include "com/guid_text.h"
 #include "comserver/registration_script.h"
+#include "host/host_paths.h"
 #include <kvwin/store_transaction.h>
 
 namespace kvwin::com {
@@ -56,13 +57,6 @@ std::string VersionText(const TypeLibrary& library) {
     return text;
 }
 
-std::string FolderOf(std::string_view path) {
-    const size_t slash = path.find_last_of('/');
-    if (slash == std::string_view::npos)
-        return ".";
-    return std::string(path.substr(0, slash == 0 ? 1 : slash));
-}
-
 // The library's keys as a script tree: the version key and each
 // interface's key replaced whole on registration and removed whole on
 // unregistration; TypeLib, Interface and the library's own key stay.
@@ -79,7 +73,7 @@ script::Script TypeLibraryTree(const TypeLibrary& library, std::string_view modu
     locale.subkeys.push_back(KeyWithText("win32", std::string(modulePath)));
     versionKey.subkeys.push_back(std::move(locale));
     versionKey.subkeys.push_back(KeyWithText("FLAGS", "0"));
-    versionKey.subkeys.push_back(KeyWithText("HELPDIR", FolderOf(modulePath)));
+    versionKey.subkeys.push_back(KeyWithText("HELPDIR", ParentDir(std::string(modulePath))));
     script::Key libraryKey = NoRemoveKey(libid);
     libraryKey.subkeys.push_back(std::move(versionKey));
     script::Key typeLibs = NoRemoveKey("TypeLib");

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <optional>
 
+#include <kvwin/ascii.h>
+
 namespace kvwin::com::script {
 namespace {
 
@@ -17,17 +19,6 @@ struct Token {
     std::string text;
     size_t line = 1;
 };
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
-}
 
 struct RootName {
     const char* name;
@@ -66,7 +57,7 @@ class Parser {
     }
 
     bool IsWord(std::string_view word) const {
-        return token_.kind == Token::Kind::Word && EqualsIgnoringCase(token_.text, word);
+        return token_.kind == Token::Kind::Word && EqualsIgnoringAsciiCase(token_.text, word);
     }
 
     // Reads the next token into token_.
@@ -173,13 +164,7 @@ class Parser {
             return std::nullopt;
         uint64_t value = 0;
         for (char c : text) {
-            int digit = -1;
-            if (c >= '0' && c <= '9')
-                digit = c - '0';
-            else if (base == 16 && c >= 'a' && c <= 'f')
-                digit = c - 'a' + 10;
-            else if (base == 16 && c >= 'A' && c <= 'F')
-                digit = c - 'A' + 10;
+            const int digit = base == 16 ? HexDigitValue(c) : (c >= '0' && c <= '9' ? c - '0' : -1);
             if (digit < 0)
                 return std::nullopt;
             value = value * base + digit;
@@ -223,7 +208,7 @@ class Parser {
         if (token_.kind != Token::Kind::Word)
             return Fail("a root key was expected");
         for (const RootName& r : kRoots) {
-            if (EqualsIgnoringCase(token_.text, r.name))
+            if (EqualsIgnoringAsciiCase(token_.text, r.name))
                 root->key = r.key;
         }
         if (!root->key)

@@ -11,6 +11,8 @@
 
 #include <oleauto.h>
 
+#include <kvwin/wide_text.h>
+
 namespace {
 
 // Largest byte length accepted: prefix, terminator and padding still fit an
@@ -51,19 +53,12 @@ BSTR AllocateBytes(const void* source, uint64_t byteLength) {
     return reinterpret_cast<BSTR>(data);
 }
 
-size_t UnitLength(const OLECHAR* text) {
-    size_t n = 0;
-    while (text[n] != 0)
-        ++n;
-    return n;
-}
-
 } // namespace
 
 STDAPI_(BSTR) SysAllocString(const OLECHAR* psz) {
     if (psz == nullptr)
         return nullptr;
-    return AllocateBytes(psz, static_cast<uint64_t>(UnitLength(psz)) * sizeof(OLECHAR));
+    return AllocateBytes(psz, static_cast<uint64_t>(kvwin::WideLength(psz)) * sizeof(OLECHAR));
 }
 
 STDAPI_(BSTR) SysAllocStringLen(const OLECHAR* strIn, UINT ui) {
@@ -108,7 +103,7 @@ STDAPI_(INT) SysReAllocString(BSTR* pbstr, const OLECHAR* psz) {
         *pbstr = nullptr;
         return TRUE;
     }
-    size_t units = UnitLength(psz);
+    size_t units = kvwin::WideLength(psz);
     if (units > kMaxByteLength / sizeof(OLECHAR))
         return FALSE;
     return SysReAllocStringLen(pbstr, psz, static_cast<UINT>(units));

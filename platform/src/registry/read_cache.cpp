@@ -10,12 +10,16 @@ std::string ReadCache::EntryKey(int64_t id, std::string_view name) {
     return key;
 }
 
-void ReadCache::Restamp(uint32_t counter) {
-    if (StampedAt(counter))
-        return;
+void ReadCache::Clear() {
     paths_.clear();
     keys_.clear();
     values_.clear();
+}
+
+void ReadCache::Restamp(uint32_t counter) {
+    if (StampedAt(counter))
+        return;
+    Clear();
     stamp_ = counter;
     stamped_ = true;
 }
@@ -23,9 +27,7 @@ void ReadCache::Restamp(uint32_t counter) {
 void ReadCache::MakeRoom() {
     if (paths_.size() + keys_.size() + values_.size() < kMaxEntries)
         return;
-    paths_.clear();
-    keys_.clear();
-    values_.clear();
+    Clear();
 }
 
 const int64_t* ReadCache::FindPath(int64_t base, std::string_view foldedPath) const {

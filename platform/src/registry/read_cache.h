@@ -46,6 +46,7 @@ class ReadCache {
 
   private:
     static std::string EntryKey(int64_t id, std::string_view name);
+    void Clear();
     void MakeRoom();
 
     bool stamped_ = false;

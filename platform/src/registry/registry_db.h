@@ -57,7 +57,6 @@ class RegistryDb {
 
     // Transactions nest: the outermost is BEGIN (IMMEDIATE for writing), inner
     // ones are savepoints.
-    bool InTransaction() const { return depth_ > 0; }
     DWORD Begin(bool write);
     DWORD Commit();
     void Rollback();

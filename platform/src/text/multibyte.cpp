@@ -12,6 +12,8 @@
 #include <errhandlingapi.h>
 #include <stringapiset.h>
 
+#include <kvwin/wide_text.h>
+
 #include "text/code_page.h"
 
 namespace {
@@ -28,13 +30,6 @@ constexpr DWORD kEncodeFlags =
 int Fail(DWORD error) {
     SetLastError(error);
     return 0;
-}
-
-size_t UnitLength(LPCWSTR text) {
-    size_t n = 0;
-    while (text[n] != 0)
-        ++n;
-    return n;
 }
 
 // Hands a result to the caller's buffer: its length for a query (size 0),
@@ -94,7 +89,7 @@ extern "C" int WINAPI WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR 
     if (dwFlags & ~allowed)
         return Fail(ERROR_INVALID_FLAGS);
     size_t length =
-        cchWideChar == -1 ? UnitLength(lpWideCharStr) + 1 : static_cast<size_t>(cchWideChar);
+        cchWideChar == -1 ? kvwin::WideLength(lpWideCharStr) + 1 : static_cast<size_t>(cchWideChar);
     thread_local std::string result;
     result.clear();
     bool usedDefault = false;
