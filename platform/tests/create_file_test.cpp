@@ -178,6 +178,21 @@ TEST_F(CreateFileTest, NoSharingKeepsOthersOutUntilClosed) {
     EXPECT_TRUE(CloseHandle(second));
 }
 
+TEST_F(CreateFileTest, RefusedTruncationLeavesTheContent) {
+    const std::string path = Path("held.txt");
+    ASSERT_TRUE(kvtest::WriteFile(path, "kept"));
+    HANDLE owner = Create(path, OPEN_EXISTING, GENERIC_READ, 0);
+    ASSERT_NE(owner, INVALID_HANDLE_VALUE);
+    for (DWORD disposition : {DWORD{CREATE_ALWAYS}, DWORD{TRUNCATE_EXISTING}}) {
+        SCOPED_TRACE(disposition);
+        SetLastError(kSentinel);
+        EXPECT_EQ(Create(path, disposition, GENERIC_WRITE, FILE_SHARE_READ), INVALID_HANDLE_VALUE);
+        EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+        EXPECT_EQ(kvtest::ReadFile(path), "kept");
+    }
+    EXPECT_TRUE(CloseHandle(owner));
+}
+
 TEST_F(CreateFileTest, CreateNewHasOneWinnerPerName) {
     constexpr int kThreads = 8;
     std::atomic<int> winners{0};

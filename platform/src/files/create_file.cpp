@@ -103,14 +103,20 @@ HANDLE CreateHostFile(const std::string& path, DWORD access, DWORD shareMode, DW
         kvwin::IsWriteProtected(kvwin::ParentDir(path)))
         return Fail(ERROR_ACCESS_DENIED);
 
+    // The file is emptied only once its lock is taken, so that an open that
+    // another handle's sharing refuses leaves the content as it was.
+    const bool truncates = (dispositionFlags & O_TRUNC) != 0;
     const mode_t mode = (flagsAndAttributes & FILE_ATTRIBUTE_READONLY) != 0 ? 0444 : 0666;
-    int fd = open(path.c_str(), AccessFlags(access) | dispositionFlags | O_CLOEXEC, mode);
+    int fd =
+        open(path.c_str(), AccessFlags(access) | (dispositionFlags & ~O_TRUNC) | O_CLOEXEC, mode);
     if (fd < 0)
         return Fail(PathError(PathCall::CreateFile, errno, path));
     auto file = std::make_shared<kvwin::HostFile>(fd);
     const int lock = shareMode == 0 ? LOCK_EX : LOCK_SH;
     if (flock(fd, lock | LOCK_NB) != 0)
         return Fail(ERROR_SHARING_VIOLATION);
+    if (truncates && ftruncate(fd, 0) != 0)
+        return Fail(PathError(PathCall::CreateFile, errno, path));
     return kvwin::handles::HandleTable::Get().Add(kvwin::handles::HandleKind::File, file);
 }
 
