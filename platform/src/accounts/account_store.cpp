@@ -73,13 +73,13 @@ DWORD FindOne(SqlQuery& q, std::optional<Principal>* out) {
     if (rc == SQLITE_ROW)
         *out = ReadPrincipal(q);
     else if (rc != SQLITE_DONE)
-        return SqlError(rc, false);
+        return registry::SqliteError(rc, false);
     return ERROR_SUCCESS;
 }
 
 DWORD Exec(sqlite3* db, const char* sql) {
     int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
-    return rc == SQLITE_OK ? ERROR_SUCCESS : SqlError(rc, true);
+    return rc == SQLITE_OK ? ERROR_SUCCESS : registry::SqliteError(rc, true);
 }
 
 // A domain SID of this computer: three random sub-authorities, as Windows
@@ -142,7 +142,7 @@ DWORD WithFreshTables(const std::function<DWORD(AccountTables&)>& work) {
 
 DWORD SqlQuery::Run(bool write) {
     int rc = Step();
-    return rc == SQLITE_DONE || rc == SQLITE_ROW ? ERROR_SUCCESS : SqlError(rc, write);
+    return rc == SQLITE_DONE || rc == SQLITE_ROW ? ERROR_SUCCESS : registry::SqliteError(rc, write);
 }
 
 std::string SqlQuery::Text(int column) const {
@@ -150,22 +150,6 @@ std::string SqlQuery::Text(int column) const {
     return text == nullptr ? std::string()
                            : std::string(reinterpret_cast<const char*>(text),
                                          static_cast<size_t>(sqlite3_column_bytes(stmt_, column)));
-}
-
-DWORD SqlError(int rc, bool write) {
-    switch (rc & 0xff) {
-    case SQLITE_READONLY:
-    case SQLITE_PERM:
-    case SQLITE_AUTH:
-        return ERROR_ACCESS_DENIED;
-    case SQLITE_NOMEM:
-        return ERROR_NOT_ENOUGH_MEMORY;
-    case SQLITE_CORRUPT:
-    case SQLITE_NOTADB:
-        return ERROR_REGISTRY_CORRUPT;
-    default:
-        return write ? ERROR_CANTWRITE : ERROR_CANTREAD;
-    }
 }
 
 const std::vector<BuiltinGroup>& BuiltinGroups() {
@@ -235,14 +219,14 @@ DWORD AccountTables::List(PrincipalKind kind, std::vector<Principal>* out) {
     int rc;
     while ((rc = q.Step()) == SQLITE_ROW)
         out->push_back(ReadPrincipal(q));
-    return rc == SQLITE_DONE ? ERROR_SUCCESS : SqlError(rc, false);
+    return rc == SQLITE_DONE ? ERROR_SUCCESS : registry::SqliteError(rc, false);
 }
 
 DWORD AccountTables::DomainSid(std::string* sid) {
     SqlQuery q(db_, "SELECT sid FROM sam_domain WHERE id = 1");
     int rc = q.Step();
     if (rc != SQLITE_ROW)
-        return SqlError(rc, false);
+        return registry::SqliteError(rc, false);
     *sid = q.Text(0);
     return ERROR_SUCCESS;
 }
@@ -251,7 +235,7 @@ DWORD AccountTables::AddUser(Principal* user) {
     SqlQuery next(db_, "SELECT sid, next_rid FROM sam_domain WHERE id = 1");
     int rc = next.Step();
     if (rc != SQLITE_ROW)
-        return SqlError(rc, false);
+        return registry::SqliteError(rc, false);
     user->rid = next.Int(1);
     user->sid = next.Text(0) + "-" + std::to_string(user->rid);
     user->kind = PrincipalKind::User;
@@ -296,7 +280,7 @@ DWORD AccountTables::IsMember(const std::string& group, const std::string& membe
     q.Bind(group, member);
     int rc = q.Step();
     if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        return SqlError(rc, false);
+        return registry::SqliteError(rc, false);
     *yes = rc == SQLITE_ROW;
     return ERROR_SUCCESS;
 }
@@ -320,7 +304,7 @@ DWORD AccountTables::Members(const std::string& group, std::vector<std::string>*
     int rc;
     while ((rc = q.Step()) == SQLITE_ROW)
         sids->push_back(q.Text(0));
-    return rc == SQLITE_DONE ? ERROR_SUCCESS : SqlError(rc, false);
+    return rc == SQLITE_DONE ? ERROR_SUCCESS : registry::SqliteError(rc, false);
 }
 
 DWORD AccountTables::Rights(const std::string& sid, std::vector<std::u16string>* names) {
@@ -330,7 +314,7 @@ DWORD AccountTables::Rights(const std::string& sid, std::vector<std::u16string>*
     int rc;
     while ((rc = q.Step()) == SQLITE_ROW)
         names->push_back(Utf16(q.Text(0)));
-    return rc == SQLITE_DONE ? ERROR_SUCCESS : SqlError(rc, false);
+    return rc == SQLITE_DONE ? ERROR_SUCCESS : registry::SqliteError(rc, false);
 }
 
 DWORD AccountTables::AddRight(const std::string& sid, const std::u16string& name) {

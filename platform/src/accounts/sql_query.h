@@ -43,7 +43,4 @@ class SqlQuery {
     sqlite3_stmt* stmt_ = nullptr;
 };
 
-// The Windows error for a failed SQLite step.
-DWORD SqlError(int rc, bool write);
-
 } // namespace kvwin::accounts

@@ -52,8 +52,8 @@ int64_t Now() {
     return static_cast<int64_t>(std::time(nullptr));
 }
 
-// The Windows error for a failed SQLite call; `write` tells a failed write
-// from a failed read.
+} // namespace
+
 DWORD SqliteError(int rc, bool write) {
     switch (rc & 0xff) {
     case SQLITE_READONLY:
@@ -69,6 +69,8 @@ DWORD SqliteError(int rc, bool write) {
         return write ? ERROR_CANTWRITE : ERROR_CANTREAD;
     }
 }
+
+namespace {
 
 // Runs a statement that changes rows and returns none.
 template <typename... Values>

@@ -29,6 +29,10 @@
 
 namespace kvwin::registry {
 
+// The Windows error for a failed SQLite call of the machine store; `write`
+// tells a failed write from a failed read.
+DWORD SqliteError(int rc, bool write);
+
 inline constexpr const char* kRegistryFileName = "registry.db";
 
 // Fixed ids of the root keys in every store.
